@@ -1,0 +1,221 @@
+// The backup file and the passes over the maps.
+//
+// KVELDAR.BAK has no header and no map markers: it is the THINGS records of E1M1, then
+// those of E1M2, and so on to E1M9, each record's 10 bytes as the WAD held them when the
+// file was made, and only whole records (a lump's trailing bytes past its last whole
+// record are not saved). Where a map's records begin is known only from the record counts
+// of the maps before it, so the file fits only the WAD it was made from; its size is
+// checked against the WAD's maps before anything is written. A map that has no marker or
+// no THINGS lump is skipped alike when the file is made, restored and transformed.
+#include "episode/episode.h"
+
+#include "display/screen.h"
+#include "episode/rules.h"
+#include "wad/wad.h"
+
+namespace episode {
+
+uint8_t things_buffer[things_buffer_bytes];
+platform::Stream *backup_file;
+int16_t last_progress;
+
+namespace {
+
+constexpr const char *backup_name = "KVELDAR.BAK";
+// The backup is written here first and renamed only when complete, so that a run cut
+// short never leaves a partial KVELDAR.BAK to restore from.
+constexpr const char *backup_temp_name = "KVELDAR.$$$";
+
+uint32_t record_count() {
+    return wad::current_entry.size / record_bytes;
+}
+
+// Appends the decimal digits of value, right-aligned in at least width characters.
+char *put_number(char *out, int16_t value, int width) {
+    char digits[6];
+    int n = 0;
+    int32_t v = value < 0 ? -static_cast<int32_t>(value) : value;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    int length = n + (value < 0 ? 1 : 0);
+    for (; length < width; ++length) {
+        *out++ = ' ';
+    }
+    if (value < 0) {
+        *out++ = '-';
+    }
+    while (n > 0) {
+        *out++ = digits[--n];
+    }
+    return out;
+}
+
+void map_name(int16_t j, char *out) {
+    out[0] = 'E';
+    out[1] = '1';
+    out[2] = 'M';
+    *put_number(out + 3, j, 1) = 0;
+}
+
+// The bytes of the lump at the entry in current_entry all lie inside the WAD file.
+bool lump_inside_file() {
+    uint32_t file_bytes = 0;
+    if (!platform::size(wad::wad_file, &file_bytes)) {
+        return false;
+    }
+    const uint32_t start = wad::current_entry.filepos;
+    return start <= file_bytes && wad::current_entry.size <= file_bytes - start;
+}
+
+Status check_maps(uint32_t *total_records) {
+    *total_records = 0;
+    for (int16_t j = 1; j <= map_count; ++j) {
+        if (locate_things(j) < 0) {
+            continue;
+        }
+        if (wad::current_entry.size > things_buffer_bytes) {
+            return Status::things_too_big;
+        }
+        if (!lump_inside_file()) {
+            return Status::things_outside_file;
+        }
+        *total_records += record_count();
+    }
+    return Status::ok;
+}
+
+Status open_existing_backup(uint32_t total_records) {
+    backup_file = platform::open(backup_name, platform::OpenMode::read);
+    if (backup_file == nullptr) {
+        return Status::backup_unreadable;
+    }
+    uint32_t bytes = 0;
+    if (!platform::size(backup_file, &bytes) || bytes != total_records * record_bytes) {
+        platform::close(backup_file);
+        backup_file = nullptr;
+        return Status::backup_mismatch;
+    }
+    return Status::ok;
+}
+
+Status create_backup() {
+    platform::Stream *out = platform::open(backup_temp_name, platform::OpenMode::write);
+    if (out == nullptr) {
+        return Status::backup_not_created;
+    }
+    bool ok = true;
+    for (int16_t j = 1; j <= map_count && ok; ++j) {
+        const int16_t things = locate_things(j);
+        if (things < 0) {
+            continue;
+        }
+        wad::read_lump(things, things_buffer, things_buffer_bytes);
+        const uint32_t count = record_count();
+        for (uint32_t k = 0; k < count && ok; ++k) {
+            ok = platform::write(out, things_buffer + k * record_bytes, record_bytes) ==
+                 record_bytes;
+        }
+    }
+    ok = platform::close(out) && ok;
+    if (!ok || !platform::rename_file(backup_temp_name, backup_name)) {
+        platform::remove_file(backup_temp_name);
+        return Status::backup_not_created;
+    }
+    backup_file = platform::open(backup_name, platform::OpenMode::read);
+    return backup_file != nullptr ? Status::ok : Status::backup_unreadable;
+}
+
+} // namespace
+
+int16_t locate_things(int16_t j) {
+    char name[8];
+    map_name(j, name);
+    const int16_t marker = wad::find_lump(name);
+    return wad::find_lump_from(marker, "THINGS");
+}
+
+Status ensure_backup() {
+    uint32_t total_records = 0;
+    const Status maps = check_maps(&total_records);
+    if (maps != Status::ok) {
+        return maps;
+    }
+    if (platform::file_exists(backup_name)) {
+        return open_existing_backup(total_records);
+    }
+    return create_backup();
+}
+
+Status restore_pass() {
+    Status status = Status::ok;
+    last_progress = -1;
+    for (int16_t j = 1; j <= map_count && status == Status::ok; ++j) {
+        const int16_t things = locate_things(j);
+        if (things < 0) {
+            continue;
+        }
+        const uint32_t count = record_count();
+        if (wad::current_entry.size % record_bytes != 0) {
+            // The backup holds whole records only; the bytes after them keep what the
+            // WAD has, never what an earlier map left in the buffer.
+            wad::read_lump(things, things_buffer, things_buffer_bytes);
+        }
+        for (uint32_t k = 0; k < count; ++k) {
+            show_progress(j, k, count);
+            if (platform::read(backup_file, things_buffer + k * record_bytes, record_bytes) !=
+                record_bytes) {
+                status = Status::backup_read_failed;
+                break;
+            }
+        }
+        if (status == Status::ok &&
+            wad::write_lump(things, things_buffer, things_buffer_bytes) != 0) {
+            status = Status::wad_write_failed;
+        }
+    }
+    platform::close(backup_file);
+    backup_file = nullptr;
+    return status;
+}
+
+Status transform_pass(int16_t choice) {
+    last_progress = -1;
+    for (int16_t j = 1; j <= map_count; ++j) {
+        const int16_t things = locate_things(j);
+        if (things < 0) {
+            continue;
+        }
+        wad::read_lump(things, things_buffer, things_buffer_bytes);
+        const uint32_t count = record_count();
+        for (uint32_t k = 0; k < count; ++k) {
+            show_progress(j, k, count);
+            transform_thing(things_buffer + k * record_bytes, choice, running_rank);
+        }
+        if (wad::write_lump(things, things_buffer, things_buffer_bytes) != 0) {
+            return Status::wad_write_failed;
+        }
+    }
+    return Status::ok;
+}
+
+void show_progress(int16_t j, uint32_t k, uint32_t record_count) {
+    const int32_t within_map = static_cast<int32_t>(10 * k) / static_cast<int32_t>(record_count);
+    const int16_t map_start = static_cast<int16_t>((j - 1) * 100 / 9);
+    const int32_t value = within_map + map_start;
+    if (value == last_progress) {
+        return;
+    }
+    last_progress = static_cast<int16_t>(value);
+    char line[16];
+    char *end = put_number(line, static_cast<int16_t>(last_progress + 3), 3);
+    const char *tail = "? Done.\r";
+    while (*tail != 0) {
+        *end++ = *tail++;
+    }
+    *end = 0;
+    display::draw_text(line);
+}
+
+} // namespace episode

@@ -1,0 +1,135 @@
+// The main sequence: title, welcome, backup, menu, number entry, the passes, the closing
+// lines and the closing text screen.
+#include "main/sequence.h"
+
+#include "display/screen.h"
+#include "display/title.h"
+#include "episode/episode.h"
+#include "episode/rules.h"
+#include "platform/platform.h"
+#include "wad/wad.h"
+
+namespace sequence {
+
+int16_t choice;
+
+namespace {
+
+// The font has no "+" and no "%": '"' draws a plus and '?' a percent sign.
+const char *const menu_texts[] = {
+    "\nChoose a skill level you want:\n\n",
+    " 0. Restore original objects.\n",
+    " 1. VARKSHADE\"1 : All objects are now enemys.\n",
+    " 2. VARKSHADE\"2 : All objects are enemys, but harder.\n",
+    " 3. VARKSHADE\"3 : Even harder.\n",
+    " 4. VARKSHADE\"4 : A bit harder than that.\n",
+    " 5. VARKSHADE\"5 : Almost all enemys are those Big Slime Throwing Demons.\n",
+    " 6. VARKSHADE\"6 : All of em are those Big Slime Throwing Demons now.\n",
+    "-1. MEEKLORN-99 : Makes all enemys turn into barrels.\n",
+    "Enter a number : ",
+};
+
+// What the user reads when a run stops short; every text ends by saying what became of
+// the WAD.
+const char *refusal_text(episode::Status status) {
+    switch (status) {
+    case episode::Status::things_too_big:
+        return "\nError: a map holds more than 1000 objects.\n"
+               "Nothing was changed.\n";
+    case episode::Status::things_outside_file:
+        return "\nError: the WAD file is damaged (map objects lie past its end).\n"
+               "Nothing was changed.\n";
+    case episode::Status::backup_unreadable:
+        return "\nError: KVELDAR.BAK cannot be read.\n"
+               "Nothing was changed.\n";
+    case episode::Status::backup_read_failed:
+        return "\nError reading KVELDAR.BAK part way through.\n"
+               "Some maps may be restored already; the others were left as they were.\n";
+    case episode::Status::backup_mismatch:
+        return "\nError: KVELDAR.BAK does not fit this WAD (wrong size).\n"
+               "It may be cut short or come from another WAD. Nothing was changed.\n";
+    case episode::Status::backup_not_created:
+        return "\nError: KVELDAR.BAK could not be written (disk full or read-only?).\n"
+               "Nothing was changed.\n";
+    case episode::Status::wad_write_failed:
+        return "\nError writing the WAD file. The maps may be half changed:\n"
+               "run KVELDAR again to restore them from KVELDAR.BAK.\n";
+    case episode::Status::ok:
+        break;
+    }
+    return "";
+}
+
+int refuse(episode::Status status) {
+    display::draw_text(refusal_text(status));
+    return exit_failed;
+}
+
+} // namespace
+
+int16_t clamp_choice(int16_t number) {
+    if (number > 6) {
+        number = 6;
+    }
+    if (number < -1) {
+        number = 0;
+    }
+    return number;
+}
+
+int run() {
+    episode::running_rank = 1;
+    display::set_video_mode(platform::mode_graphics);
+
+    if (wad::open_wad() == 1) {
+        display::draw_text("Error opening .WAD file.\n");
+        return exit_failed;
+    }
+
+    display::load_title_palette();
+    display::draw_title();
+
+    display::draw_text("Welcome to DOOM VARKSHADE\", this program will make DOOM even harder!\n");
+
+    episode::Status status = episode::ensure_backup();
+    if (status != episode::Status::ok) {
+        wad::close_wad();
+        return refuse(status);
+    }
+
+    for (const char *text : menu_texts) {
+        display::draw_text(text);
+    }
+    choice = clamp_choice(display::read_number());
+
+    if (choice == 6) {
+        display::draw_text(
+            "\nIf you even TRY to tell me that you can beat DOOM without cheating\n");
+        display::draw_text("on THIS setting, you are a liar.\n");
+    } else {
+        display::draw_text("\nChanging Levels.\n");
+    }
+    display::draw_text("Restoring original objects.\n");
+
+    status = episode::restore_pass();
+    if (status == episode::Status::ok && choice != 0) {
+        display::draw_text(choice == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
+        status = episode::transform_pass(choice);
+    }
+    // A lost write shows up at the latest when the stream is closed.
+    if (wad::close_wad() != 0 && status == episode::Status::ok) {
+        status = episode::Status::wad_write_failed;
+    }
+    if (status != episode::Status::ok) {
+        return refuse(status);
+    }
+
+    display::draw_text("\nCompleted. Have fun!\n");
+    display::text_row = 24;
+    display::draw_text("Read KVELDAR.DOC for the settings and how to undo them.\n");
+    platform::read_key();
+    display::show_closing_screen();
+    return exit_ok;
+}
+
+} // namespace sequence

@@ -1,0 +1,21 @@
+// The program from start to end: one straight sequence of stages with its dialogue.
+#pragma once
+
+#include <stdint.h>
+
+namespace sequence {
+
+constexpr int exit_ok = 0;
+constexpr int exit_failed = 1; // no WAD, or the run was refused or failed
+
+// The user's setting after clamping: -1 easy, 0 restore only, 1..6 harder.
+extern int16_t choice;
+
+// 7 and above become 6, -2 and below become 0.
+int16_t clamp_choice(int16_t number);
+
+// Runs the whole program; returns the exit status. The screen is left as the run ended:
+// in text mode after a normal end, in graphics mode after a failure.
+int run();
+
+} // namespace sequence

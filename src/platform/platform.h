@@ -1,0 +1,98 @@
+// The machine as the core sees it: the VGA screen and DAC, the keyboard, the DOS console
+// and buffered file streams. Each backend (SDL window, headless runner, test fake, DOS)
+// supplies these functions; CMake picks one at link time. Nothing else of the machine is
+// reachable from the core.
+#pragma once
+
+#include <stdint.h>
+
+namespace platform {
+
+constexpr uint8_t mode_graphics = 0x13; // 320x200, 256 colours
+constexpr uint8_t mode_text = 0x03;     // 80x25 colour text
+
+constexpr int screen_width = 320;
+constexpr int screen_height = 200;
+constexpr uint16_t frame_bytes = 64000;
+constexpr int text_columns = 80;
+constexpr int text_rows = 25;
+constexpr uint16_t text_bytes = 4000;
+constexpr uint16_t dac_entries = 256;
+
+// ---- Video ----------------------------------------------------------------------------
+
+// BIOS mode set. Mode 13h: frame_buffer() all colour 0, the VGA default palette in the
+// DAC. Mode 3: text_buffer() blank (spaces on light grey), 16 colours, blinking on.
+void set_mode(uint8_t mode);
+
+// The mode-13h screen, 64000 bytes, pixel (x, y) at y*320 + x. Bytes written show at once.
+uint8_t *frame_buffer();
+
+// The mode-3 screen, 4000 bytes: 80x25 cells of a code page 437 character byte followed by
+// an attribute byte (bits 0-3 foreground, 4-6 background, 7 blink).
+uint8_t *text_buffer();
+
+// DAC block load: count RGB triples from rgb go to registers first..first+count-1. Each
+// component keeps its low six bits (0..63); registers outside the block are left alone.
+void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb);
+
+// ---- Keyboard and console -------------------------------------------------------------
+
+// Waits for one key and returns it as one byte, unechoed. An extended key gives 0 on one
+// call and its scan code on the next. A break (Ctrl-C, Ctrl-Break, a closed window, the end
+// of redirected input) ends the program at once with status 130 and never returns.
+uint8_t read_key();
+
+// Sounds the bell: character 7 on standard output.
+void bell();
+
+// Writes text to standard output (the DOS console), unchanged.
+void console_write(const char *text);
+
+// ---- Files ----------------------------------------------------------------------------
+
+// A buffered stream on one file. Bytes move through the stream's own buffer; a seek
+// that lands inside the buffered window costs nothing.
+struct Stream;
+
+enum class OpenMode : uint8_t {
+    read,   // "rb": an existing file, reading only
+    write,  // "wb": created or truncated, writing only
+    update, // "rb+": an existing file, reading and writing, no text translation
+};
+
+constexpr int end_of_file = -1;
+
+// Returns the stream, or nullptr when the file cannot be opened in that mode.
+Stream *open(const char *name, OpenMode mode);
+
+// Positions the stream at offset bytes from the start of the file. Returns false only when
+// pending writes could not be flushed.
+bool seek(Stream *stream, uint32_t offset);
+
+// Block transfers; each returns the number of bytes moved, less than n at the end of the
+// file or on an error.
+uint32_t read(Stream *stream, void *dst, uint32_t n);
+uint32_t write(Stream *stream, const void *src, uint32_t n);
+
+// Single bytes: read_byte gives 0..255, or end_of_file; write_byte gives false on error.
+int read_byte(Stream *stream);
+bool write_byte(Stream *stream, uint8_t value);
+
+// Writes buffered bytes to the file. Returns false if this or any earlier write on the
+// stream failed.
+bool flush(Stream *stream);
+
+// Flushes and closes; the stream is gone afterwards. Returns false if any write on the
+// stream, the flush or the close failed.
+bool close(Stream *stream);
+
+// The file's current length in bytes, buffered writes included; false if unknown.
+bool size(Stream *stream, uint32_t *bytes);
+
+// Plain file operations in the current directory.
+bool file_exists(const char *name);
+bool rename_file(const char *from, const char *to); // fails if `to` exists
+bool remove_file(const char *name);
+
+} // namespace platform

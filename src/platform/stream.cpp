@@ -1,0 +1,203 @@
+// Buffered file streams over a backend's unbuffered handles, shared by every backend.
+//
+// Each stream keeps one window of the file in its buffer: bytes base .. base+length-1 as
+// they stand on disk with the stream's own changes applied, the changed span marked dirty.
+// The cursor is base + cursor. A seek inside the window only moves the cursor, so a lump
+// search that comes back to a directory already in the buffer reads no file at all.
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+#include <string.h>
+
+namespace platform {
+
+constexpr uint32_t stream_buffer_bytes = 8192;
+constexpr int stream_slots = 4;
+
+struct Stream {
+    backend::Handle handle;
+    OpenMode mode;
+    bool failed;                   // a write, flush or read error happened
+    uint32_t base;                 // file offset of buffer[0]
+    uint32_t length;               // valid bytes in the buffer
+    uint32_t cursor;               // position within the buffer, 0..length
+    uint32_t dirty_from, dirty_to; // changed span of the buffer, empty when equal
+    uint8_t buffer[stream_buffer_bytes];
+};
+
+namespace {
+
+Stream slots[stream_slots];
+bool slot_used[stream_slots];
+
+bool write_back(Stream *s) {
+    if (s->dirty_from == s->dirty_to) {
+        return !s->failed;
+    }
+    backend::busy();
+    const uint32_t n = s->dirty_to - s->dirty_from;
+    const int32_t done =
+        backend::raw_write(s->handle, s->base + s->dirty_from, s->buffer + s->dirty_from, n);
+    if (done < 0 || static_cast<uint32_t>(done) != n) {
+        s->failed = true;
+    }
+    s->dirty_from = s->dirty_to = 0;
+    return !s->failed;
+}
+
+// Moves the window so that it starts at the cursor and holds what the file has there.
+// Returns false at the end of the file or on an error.
+bool refill(Stream *s) {
+    write_back(s);
+    s->base += s->cursor;
+    s->cursor = 0;
+    s->length = 0;
+    if (s->mode == OpenMode::write) {
+        return false;
+    }
+    backend::busy();
+    const int32_t got = backend::raw_read(s->handle, s->base, s->buffer, stream_buffer_bytes);
+    if (got < 0) {
+        s->failed = true;
+        return false;
+    }
+    s->length = static_cast<uint32_t>(got);
+    return s->length > 0;
+}
+
+} // namespace
+
+Stream *open(const char *name, OpenMode mode) {
+    int slot = 0;
+    while (slot < stream_slots && slot_used[slot]) {
+        ++slot;
+    }
+    if (slot == stream_slots) {
+        return nullptr;
+    }
+    const backend::Handle handle = backend::raw_open(name, mode);
+    if (handle == backend::no_handle) {
+        return nullptr;
+    }
+    slot_used[slot] = true;
+    Stream *s = &slots[slot];
+    s->handle = handle;
+    s->mode = mode;
+    s->failed = false;
+    s->base = s->length = s->cursor = 0;
+    s->dirty_from = s->dirty_to = 0;
+    return s;
+}
+
+bool seek(Stream *s, uint32_t offset) {
+    if (offset >= s->base && offset - s->base <= s->length) {
+        s->cursor = offset - s->base;
+        return true;
+    }
+    const bool ok = write_back(s);
+    s->base = offset;
+    s->cursor = s->length = 0;
+    return ok;
+}
+
+int read_byte(Stream *s) {
+    if (s->mode == OpenMode::write) {
+        return end_of_file;
+    }
+    if (s->cursor == s->length && !refill(s)) {
+        return end_of_file;
+    }
+    return s->buffer[s->cursor++];
+}
+
+bool write_byte(Stream *s, uint8_t value) {
+    if (s->mode == OpenMode::read) {
+        return false;
+    }
+    if (s->cursor == stream_buffer_bytes) {
+        write_back(s);
+        s->base += s->cursor;
+        s->cursor = s->length = 0;
+    }
+    if (s->dirty_from == s->dirty_to) {
+        s->dirty_from = s->cursor;
+        s->dirty_to = s->cursor + 1;
+    } else {
+        if (s->cursor < s->dirty_from) {
+            s->dirty_from = s->cursor;
+        }
+        if (s->cursor + 1 > s->dirty_to) {
+            s->dirty_to = s->cursor + 1;
+        }
+    }
+    s->buffer[s->cursor++] = value;
+    if (s->cursor > s->length) {
+        s->length = s->cursor;
+    }
+    return !s->failed;
+}
+
+uint32_t read(Stream *s, void *dst, uint32_t n) {
+    uint8_t *out = static_cast<uint8_t *>(dst);
+    uint32_t done = 0;
+    while (done < n) {
+        if (s->cursor == s->length && (s->mode == OpenMode::write || !refill(s))) {
+            break;
+        }
+        uint32_t chunk = s->length - s->cursor;
+        if (chunk > n - done) {
+            chunk = n - done;
+        }
+        memcpy(out + done, s->buffer + s->cursor, chunk);
+        s->cursor += chunk;
+        done += chunk;
+    }
+    return done;
+}
+
+uint32_t write(Stream *s, const void *src, uint32_t n) {
+    const uint8_t *in = static_cast<const uint8_t *>(src);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!write_byte(s, in[i])) {
+            return i;
+        }
+    }
+    return n;
+}
+
+bool flush(Stream *s) {
+    return write_back(s);
+}
+
+bool close(Stream *s) {
+    bool ok = write_back(s);
+    if (!backend::raw_close(s->handle)) {
+        ok = false;
+    }
+    slot_used[s - slots] = false;
+    return ok;
+}
+
+bool size(Stream *s, uint32_t *bytes) {
+    uint32_t on_disk = 0;
+    if (!backend::raw_size(s->handle, &on_disk)) {
+        return false;
+    }
+    const uint32_t buffered_end = s->base + s->length;
+    *bytes = buffered_end > on_disk ? buffered_end : on_disk;
+    return true;
+}
+
+bool file_exists(const char *name) {
+    return backend::raw_exists(name);
+}
+
+bool rename_file(const char *from, const char *to) {
+    return backend::raw_rename(from, to);
+}
+
+bool remove_file(const char *name) {
+    return backend::raw_remove(name);
+}
+
+} // namespace platform
