@@ -1,0 +1,319 @@
+// The backup file and the passes, on small built WADs in the fake file system.
+#include "episode/episode.h"
+
+#include "display/screen.h"
+#include "episode/rules.h"
+#include "support/fake_platform.h"
+#include "support/screen_text.h"
+#include "support/wad_image.h"
+#include "wad/wad.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace wad_image;
+using episode::Status;
+
+namespace {
+
+constexpr int16_t weapon = 2001, imp = 3001, trooper = 3004;
+
+// Nine maps with a few records each, counts 3, 0, 5, 1, 2, 4, 1, 3, 12: 31 in all.
+std::vector<Bytes> sample_things() {
+    return {things({1, weapon, imp}),
+            things({}),
+            things({trooper, 2035, 5, 9, weapon}),
+            things({3002}),
+            things({58, weapon}),
+            things({3003, 2, 13, 2014}),
+            things({weapon}),
+            things({9, 9, 2012}),
+            things({3004, 3001, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 3002, 1})};
+}
+
+Bytes concat(const std::vector<Bytes> &parts) {
+    Bytes out;
+    for (const Bytes &p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+void use_wad(const Bytes &image) {
+    fake::files["doom1.wad"].bytes = image;
+    ASSERT_EQ(wad::open_wad(), 0);
+    episode::running_rank = 1;
+}
+
+Bytes &wad_bytes() {
+    return fake::files["doom1.wad"].bytes;
+}
+
+// Runs a setting the way the main sequence does: backup, restore, transform, close.
+Status apply(int16_t choice) {
+    Status status = episode::ensure_backup();
+    if (status != Status::ok) {
+        wad::close_wad();
+        return status;
+    }
+    status = episode::restore_pass();
+    if (status == Status::ok && choice != 0) {
+        status = episode::transform_pass(choice);
+    }
+    if (wad::close_wad() != 0 && status == Status::ok) {
+        status = Status::wad_write_failed;
+    }
+    return status;
+}
+
+} // namespace
+
+TEST(ShowProgress, ShowsEachNewValueOnce) {
+    struct Case {
+        int16_t map;
+        uint32_t count;
+        std::vector<int> shown; // the numbers drawn while k runs 0..count-1
+    };
+    const Case cases[] = {
+        {1, 10, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {2, 20, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+        {9, 10, {91, 92, 93, 94, 95, 96, 97, 98, 99, 100}},
+        {1, 5, {3, 5, 7, 9, 11}},
+        {5, 1, {47}},
+        {9, 1000, {91, 92, 93, 94, 95, 96, 97, 98, 99, 100}},
+    };
+    for (const Case &c : cases) {
+        episode::last_progress = -1;
+        std::vector<int> shown;
+        for (uint32_t k = 0; k < c.count; ++k) {
+            std::memset(fake::frame, 0, sizeof fake::frame);
+            display::text_column = display::text_row = 0;
+            episode::show_progress(c.map, k, c.count);
+            const std::string row = screen_text::row_text(fake::frame, 0);
+            if (!row.empty()) {
+                std::string number = std::to_string(episode::last_progress + 3);
+                number.insert(0, 3 - number.size(), ' ');
+                EXPECT_EQ(row, screen_text::as_drawn(number + "? Done."));
+                EXPECT_EQ(display::text_column, 0); // the closing "\r"
+                shown.push_back(episode::last_progress + 3);
+            }
+        }
+        EXPECT_EQ(shown, c.shown) << "map " << c.map << " of " << c.count;
+    }
+}
+
+TEST(ShowProgress, NumbersArePaddedToThreeCharacters) {
+    episode::last_progress = -1;
+    episode::show_progress(1, 0, 10);
+    EXPECT_EQ(screen_text::row_text(fake::frame, 0), screen_text::as_drawn("  3? Done."));
+}
+
+TEST(Passes, FirstRunSavesWholeRecordsInMapOrder) {
+    const std::vector<Bytes> records = sample_things();
+    use_wad(make_wad(maps(records)));
+    const Bytes original = wad_bytes();
+    ASSERT_EQ(episode::ensure_backup(), Status::ok);
+    EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, concat(records));
+    EXPECT_EQ(fake::files.count("KVELDAR.$$$"), 0u);
+    ASSERT_NE(episode::backup_file, nullptr);
+    EXPECT_EQ(platform::read_byte(episode::backup_file), records[0][0]); // open at its start
+    platform::seek(episode::backup_file, 0);
+
+    ASSERT_EQ(episode::restore_pass(), Status::ok);
+    EXPECT_EQ(episode::backup_file, nullptr);
+    EXPECT_EQ(wad::close_wad(), 0);
+    EXPECT_EQ(wad_bytes(), original);
+    EXPECT_EQ(fake::open_handles(), 0);
+    // E1M9 has 12 records, so the line ends on 100 (drawn over the numbers before it).
+    EXPECT_TRUE(screen_text::shows_text(fake::frame, 0, 0, "100? Done."));
+}
+
+TEST(Passes, EverySettingChangesTypesOnlyAndZeroRestores) {
+    const std::vector<Bytes> records = sample_things();
+    const Bytes original = make_wad(maps(records));
+    use_wad(original);
+    ASSERT_EQ(apply(6), Status::ok);
+    const Bytes backup = fake::files["KVELDAR.BAK"].bytes;
+    ASSERT_EQ(backup, concat(records));
+
+    // Only type fields differ, and the whole file keeps its size.
+    const Bytes &six = wad_bytes();
+    ASSERT_EQ(six.size(), original.size());
+    size_t at = 12;
+    for (const Bytes &m : records) {
+        for (size_t i = 0; i < m.size(); ++i) {
+            if (i % 10 != 6 && i % 10 != 7) {
+                EXPECT_EQ(six[at + i], original[at + i]);
+            }
+        }
+        at += m.size() + 14;
+    }
+    for (size_t i = at; i < original.size(); ++i) {
+        ASSERT_EQ(six[i], original[i]) << "directory byte " << i;
+    }
+
+    // Setting 3 after 6 equals setting 3 on the untouched WAD; 0 brings it all back.
+    use_wad(wad_bytes());
+    ASSERT_EQ(apply(3), Status::ok);
+    const Bytes three_after_six = wad_bytes();
+    fake::files.clear();
+    use_wad(original);
+    ASSERT_EQ(apply(3), Status::ok);
+    EXPECT_EQ(wad_bytes(), three_after_six);
+    use_wad(wad_bytes());
+    ASSERT_EQ(apply(0), Status::ok);
+    EXPECT_EQ(wad_bytes(), original);
+    EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, backup); // never rewritten
+}
+
+TEST(Passes, RunningRankCarriesIntoTheNextMap) {
+    use_wad(make_wad(maps({things({weapon, imp}), things({weapon, 2035, trooper, weapon})})));
+    ASSERT_EQ(apply(2), Status::ok);
+    wad::open_wad();
+    uint8_t buffer[40];
+    wad::read_lump(wad::find_lump_from(wad::find_lump("E1M2"), "THINGS"), buffer, sizeof buffer);
+    const Bytes m2(buffer, buffer + 40);
+    EXPECT_EQ(thing_type(m2, 0), 3002); // the imp of E1M1 became a demon (rank 4)
+    EXPECT_EQ(thing_type(m2, 1), 3002);
+    EXPECT_EQ(thing_type(m2, 2), 9);
+    EXPECT_EQ(thing_type(m2, 3), 9);
+}
+
+TEST(Passes, EasySettingLeavesNoMonster) {
+    use_wad(make_wad(maps(sample_things())));
+    ASSERT_EQ(apply(-1), Status::ok);
+    wad::open_wad();
+    for (int16_t j = 1; j <= 9; ++j) {
+        const int16_t index = episode::locate_things(j);
+        const uint32_t count = wad::current_entry.size / 10;
+        wad::read_lump(index, episode::things_buffer, sizeof episode::things_buffer);
+        const Bytes lump(episode::things_buffer, episode::things_buffer + 10 * count);
+        for (uint32_t k = 0; k < count; ++k) {
+            const int16_t type = thing_type(lump, k);
+            for (int16_t monster : {3004, 9, 3001, 3002, 58, 3003}) {
+                EXPECT_NE(type, monster);
+            }
+        }
+    }
+}
+
+TEST(Passes, ARemovedBackupIsMadeAgainFromTheRewrittenMaps) {
+    use_wad(make_wad(maps(sample_things())));
+    ASSERT_EQ(apply(4), Status::ok);
+    const Bytes four = wad_bytes();
+    fake::files.erase("KVELDAR.BAK");
+    use_wad(four);
+    ASSERT_EQ(apply(1), Status::ok);
+    use_wad(wad_bytes());
+    ASSERT_EQ(apply(0), Status::ok);
+    EXPECT_EQ(wad_bytes(), four);
+}
+
+TEST(Passes, MissingMapsAreSkippedEverywhere) {
+    std::vector<Lump> lumps = maps({things({imp, weapon}), things({weapon}), things({9})});
+    lumps.erase(lumps.begin() + 3, lumps.begin() + 6); // drop E1M2 and its lumps
+    lumps.push_back({"E1M5", {}});                     // a marker without THINGS after it
+    const Bytes original = make_wad(lumps);
+    use_wad(original);
+    ASSERT_EQ(apply(3), Status::ok);
+    EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, concat({things({imp, weapon}), things({9})}));
+    EXPECT_NE(fake::console.find("Error, not found.\n"), std::string::npos);
+    use_wad(wad_bytes());
+    ASSERT_EQ(apply(0), Status::ok);
+    EXPECT_EQ(wad_bytes(), original);
+}
+
+TEST(Passes, AWadWithoutMapsChangesNothing) {
+    const Bytes original = make_wad({{"PLAYPAL", Bytes(30, 1)}});
+    use_wad(original);
+    ASSERT_EQ(apply(6), Status::ok);
+    EXPECT_EQ(wad_bytes(), original);
+    EXPECT_TRUE(fake::files["KVELDAR.BAK"].bytes.empty());
+}
+
+TEST(Passes, TrailingBytesOfAnOddSizedLumpKeepWhatTheWadHolds) {
+    // E1M1 fills things_buffer with 5 records first; E1M2 has 2 records and 5 more bytes.
+    Bytes odd = things({weapon, imp});
+    odd.insert(odd.end(), {0xB1, 0xB2, 0xB3, 0xB4, 0xB5});
+    const Bytes original = make_wad(maps({things({1, 2, 3, 4, 5}), odd}));
+    use_wad(original);
+    ASSERT_EQ(apply(0), Status::ok);
+    EXPECT_EQ(wad_bytes(), original);
+    EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes.size(), 70u);
+    use_wad(wad_bytes());
+    ASSERT_EQ(apply(5), Status::ok);
+    const Bytes &now = wad_bytes();
+    const size_t tail = 12 + 50 + 14 + 20;
+    EXPECT_EQ(Bytes(now.begin() + tail, now.begin() + tail + 5),
+              (Bytes{0xB1, 0xB2, 0xB3, 0xB4, 0xB5}));
+}
+
+TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"a THINGS lump over 10000 bytes",
+         [] {
+             std::vector<Bytes> records = sample_things();
+             records[8] = Bytes(10010, 0);
+             fake::files["doom1.wad"].bytes = make_wad(maps(records));
+         },
+         Status::things_too_big},
+        {"a THINGS lump past the end of the file",
+         [] {
+             Bytes image = make_wad(maps(sample_things()));
+             // E1M1's THINGS (entry 1) starts 10 bytes before the end, 30 bytes long.
+             put32(image, image.size() - 16 * 27 + 16, static_cast<uint32_t>(image.size() - 10));
+             fake::files["doom1.wad"].bytes = image;
+         },
+         Status::things_outside_file},
+        {"a backup one record short", [] { fake::files["KVELDAR.BAK"].bytes = Bytes(10 * 30, 0); },
+         Status::backup_mismatch},
+        {"a backup one byte long", [] { fake::files["KVELDAR.BAK"].bytes = Bytes(10 * 31 + 1, 0); },
+         Status::backup_mismatch},
+        {"a backup that cannot be opened",
+         [] {
+             fake::files["KVELDAR.BAK"].bytes = Bytes(10 * 31, 0);
+             fake::unopenable.push_back("KVELDAR.BAK");
+         },
+         Status::backup_unreadable},
+        {"a backup write that fails", [] { fake::writes_left = 25; }, Status::backup_not_created},
+        {"a backup close that fails", [] { fake::fail_close = true; }, Status::backup_not_created},
+        {"a rename that fails", [] { fake::fail_rename = true; }, Status::backup_not_created},
+        {"a backup that cannot be created", [] { fake::unopenable.push_back("KVELDAR.$$$"); },
+         Status::backup_not_created},
+    };
+    for (const Case &c : cases) {
+        fake::files.clear();
+        fake::unopenable.clear();
+        fake::writes_left = -1;
+        fake::fail_close = fake::fail_rename = false;
+        fake::files["doom1.wad"].bytes = make_wad(maps(sample_things()));
+        c.arrange();
+        const std::map<std::string, fake::File> before = fake::files;
+        ASSERT_EQ(wad::open_wad(), 0);
+        EXPECT_EQ(episode::ensure_backup(), c.expected) << c.what;
+        EXPECT_EQ(episode::backup_file, nullptr) << c.what;
+        EXPECT_EQ(wad::close_wad(), 0) << c.what;
+        EXPECT_EQ(fake::open_handles(), 0) << c.what;
+        EXPECT_EQ(fake::files.size(), before.size()) << c.what << ": a file was left behind";
+        for (const auto &[name, file] : before) {
+            EXPECT_EQ(fake::files[name].bytes, file.bytes) << c.what << ": " << name;
+        }
+    }
+}
+
+TEST(Refusals, AFailedWadWriteIsReported) {
+    use_wad(make_wad(maps(sample_things())));
+    ASSERT_EQ(episode::ensure_backup(), Status::ok);
+    fake::writes_left = 3;
+    // The stream buffers the lumps: the lost bytes show when it goes to the disk.
+    episode::restore_pass();
+    EXPECT_EQ(wad::close_wad(), 1);
+    EXPECT_EQ(fake::open_handles(), 0);
+}

@@ -1,0 +1,183 @@
+// The main sequence on the fake platform, from start to exit.
+#include "main/sequence.h"
+
+#include "assets/font.h"
+#include "support/fake_platform.h"
+#include "support/screen_text.h"
+#include "support/wad_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace wad_image;
+using screen_text::as_drawn;
+using screen_text::row_text;
+
+namespace {
+
+// A WAD with two maps and no title lumps, so that the screen holds only text.
+void small_wad() {
+    fake::files["doom1.wad"].bytes =
+        make_wad(maps({things({1, 2001, 3001}), things({3004, 2035, 5})}));
+}
+
+int run_with(const std::string &keys) {
+    fake::keys = keys;
+    fake::keys_read = 0;
+    fake::waits.clear();
+    return sequence::run();
+}
+
+// The text rows of the graphics screen at key wait `wait`, as drawn.
+std::vector<std::string> rows_at(size_t wait) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < 25; ++row) {
+        rows.push_back(row_text(fake::waits.at(wait).frame.data(), row));
+    }
+    return rows;
+}
+
+const std::vector<std::string> menu = {
+    "Welcome to DOOM VARKSHADE\", this program will make DOOM even harder!",
+    "",
+    "Choose a skill level you want:",
+    "",
+    " 0. Restore original objects.",
+    " 1. VARKSHADE\"1 : All objects are now enemys.",
+    " 2. VARKSHADE\"2 : All objects are enemys, but harder.",
+    " 3. VARKSHADE\"3 : Even harder.",
+    " 4. VARKSHADE\"4 : A bit harder than that.",
+    " 5. VARKSHADE\"5 : Almost all enemys are those Big Slime Throwing Demons.",
+    " 6. VARKSHADE\"6 : All of em are those Big Slime Throwing Demons now.",
+    "-1. MEEKLORN-99 : Makes all enemys turn into barrels.",
+};
+
+std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST(Clamp, IntoMinusOneToSix) {
+    const int16_t cases[][2] = {{7, 6},   {100, 6}, {32767, 6}, {6, 6},      {0, 0},
+                                {-1, -1}, {-2, 0},  {-50, 0},   {-32768, 0}, {3, 3}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(sequence::clamp_choice(c[0]), c[1]) << c[0];
+    }
+}
+
+TEST(Sequence, WithoutAWadShowsTheErrorAndFails) {
+    EXPECT_EQ(run_with(""), sequence::exit_failed);
+    EXPECT_EQ(fake::mode, 0x13);
+    EXPECT_EQ(row_text(fake::frame, 0), as_drawn("Error opening .WAD file."));
+    EXPECT_EQ(row_text(fake::frame, 1), "");
+    EXPECT_TRUE(fake::waits.empty());
+    EXPECT_EQ(fake::open_handles(), 0);
+}
+
+// Compares the rows at a wait with the texts expected there. The progress line draws each
+// number over the last, so its row is checked by its end, written as "*? Done.".
+void expect_rows(const std::vector<std::string> &rows, const std::vector<std::string> &texts,
+                 const std::string &what) {
+    ASSERT_EQ(rows.size(), 25u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string text = i < texts.size() ? texts[i] : "";
+        if (!text.empty() && text[0] == '*') {
+            const std::string end = as_drawn(text.substr(1));
+            EXPECT_TRUE(rows[i].size() >= end.size() &&
+                        rows[i].compare(rows[i].size() - end.size(), end.size(), end) == 0)
+                << what << ", row " << i << ": " << rows[i];
+        } else {
+            EXPECT_EQ(rows[i], as_drawn(text)) << what << ", row " << i;
+        }
+    }
+}
+
+TEST(Sequence, MenuPromptAndTheMessagesOfEachChoice) {
+    const std::string closing = "Completed. Have fun!";
+    struct Case {
+        std::string typed;
+        std::vector<std::string> after_prompt;
+    };
+    const Case cases[] = {
+        {"3",
+         {"", "Changing Levels.", "Restoring original objects.", "*? Done.", "Making them harder.",
+          "*? Done.", closing}},
+        {"9",
+         {"", "If you even TRY to tell me that you can beat DOOM without cheating",
+          "on THIS setting, you are a liar.", "Restoring original objects.", "*? Done.",
+          "Making them harder.", "*? Done.", closing}},
+        {"0", {"", "Changing Levels.", "Restoring original objects.", "*? Done.", closing}},
+        {"-20", {"", "Changing Levels.", "Restoring original objects.", "*? Done.", closing}},
+        // "-" and one more character read as -1, whatever the character.
+        {"-7",
+         {"", "Changing Levels.", "Restoring original objects.", "*? Done.", "Making them easy.",
+          "*? Done.", closing}},
+        {"",
+         {"", "Changing Levels.", "Restoring original objects.", "*? Done.", "Making them easy.",
+          "*? Done.", closing}},
+    };
+    for (const Case &c : cases) {
+        fake::files.clear();
+        small_wad();
+        EXPECT_EQ(run_with(c.typed + "\rxy"), sequence::exit_ok) << c.typed;
+        // The typed keys and Enter, the wait after the closing lines, the closing screen.
+        ASSERT_EQ(fake::waits.size(), c.typed.size() + 3);
+        std::vector<std::string> expected =
+            plus(plus(menu, {"Enter a number : " + c.typed}), c.after_prompt);
+        expected.resize(25);
+        expected[23] = std::string(59, ' ') + "QIRN"; // the title's, drawn without its pictures
+        expected[24] = "Read KVELDAR.DOC for the settings and how to undo them.";
+        expect_rows(rows_at(fake::waits.size() - 2), expected, "typed " + c.typed);
+        EXPECT_EQ(fake::waits.back().mode, 3);
+        EXPECT_EQ(fake::mode, 3);
+        EXPECT_EQ(std::memcmp(fake::text, assets::closing_screen_image, 4000), 0);
+        EXPECT_EQ(fake::open_handles(), 0);
+    }
+}
+
+TEST(Sequence, TheLastClosingLineIsOnRow24WhereverTheCursorStood) {
+    // Nine maps of 30 records push the cursor well down before the closing lines.
+    std::vector<Bytes> records(9, things(std::vector<int16_t>(30, 2001)));
+    fake::files["doom1.wad"].bytes = make_wad(maps(records));
+    EXPECT_EQ(run_with("6\rxy"), sequence::exit_ok);
+    const std::vector<std::string> rows = rows_at(fake::waits.size() - 2);
+    EXPECT_EQ(rows[24], as_drawn("Read KVELDAR.DOC for the settings and how to undo them."));
+}
+
+TEST(Sequence, AnExtendedKeySatisfiesBothClosingWaits) {
+    small_wad();
+    EXPECT_EQ(run_with(std::string("2\r\0H", 4)), sequence::exit_ok);
+    EXPECT_EQ(fake::keys_read, 4u);
+    EXPECT_EQ(fake::mode, 3);
+}
+
+TEST(Sequence, ARefusedRunSaysWhyAndFails) {
+    small_wad();
+    fake::files["KVELDAR.BAK"].bytes = Bytes(7, 0);
+    const Bytes before = fake::files["doom1.wad"].bytes;
+    EXPECT_EQ(run_with("3\r"), sequence::exit_failed);
+    EXPECT_TRUE(fake::waits.empty()); // refused before the menu
+    EXPECT_EQ(fake::mode, 0x13);
+    EXPECT_EQ(row_text(fake::frame, 2),
+              as_drawn("Error: KVELDAR.BAK does not fit this WAD (wrong size)."));
+    EXPECT_EQ(fake::files["doom1.wad"].bytes, before);
+    EXPECT_EQ(fake::open_handles(), 0);
+}
+
+TEST(Sequence, AFailedWadWriteIsNotReportedAsSuccess) {
+    small_wad();
+    fake::files["KVELDAR.BAK"].bytes = things({1, 2001, 3001, 3004, 2035, 5});
+    fake::writes_left = 0; // the disk takes no byte more
+    EXPECT_EQ(run_with("4\r"), sequence::exit_failed);
+    EXPECT_EQ(fake::mode, 0x13);
+    bool said = false;
+    for (int row = 0; row < 25; ++row) {
+        said = said || row_text(fake::frame, row) == as_drawn("run KVELDAR again to restore "
+                                                              "them from KVELDAR.BAK.");
+    }
+    EXPECT_TRUE(said);
+    EXPECT_EQ(fake::open_handles(), 0);
+}

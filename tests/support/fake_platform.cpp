@@ -1,0 +1,169 @@
+// The test backend.
+#include "support/fake_platform.h"
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace fake {
+
+std::map<std::string, File> files;
+std::string keys;
+size_t keys_read;
+std::vector<Wait> waits;
+std::string console;
+uint8_t mode = 3;
+uint8_t frame[64000];
+uint8_t text[4000];
+uint8_t dac[768];
+int mode_sets;
+long writes_left = -1;
+bool fail_close;
+bool fail_rename;
+std::vector<std::string> unopenable;
+
+namespace {
+
+struct Open {
+    std::string name;
+    platform::OpenMode mode;
+    bool in_use;
+};
+
+std::vector<Open> handles;
+
+} // namespace
+
+int open_handles() {
+    return static_cast<int>(
+        std::count_if(handles.begin(), handles.end(), [](const Open &o) { return o.in_use; }));
+}
+
+uint8_t pixel(int x, int y) {
+    return frame[y * 320 + x];
+}
+
+} // namespace fake
+
+namespace platform {
+
+void set_mode(uint8_t mode) {
+    fake::mode = mode;
+    ++fake::mode_sets;
+    std::memset(fake::frame, 0, sizeof fake::frame);
+    for (int i = 0; i < 4000; i += 2) {
+        fake::text[i] = ' ';
+        fake::text[i + 1] = 7;
+    }
+}
+
+uint8_t *frame_buffer() {
+    return fake::frame;
+}
+
+uint8_t *text_buffer() {
+    return fake::text;
+}
+
+void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
+    for (int i = 0; i < 3 * count && 3 * first + i < 768; ++i) {
+        fake::dac[3 * first + i] = rgb[i] & 63;
+    }
+}
+
+uint8_t read_key() {
+    fake::waits.push_back({fake::mode, std::vector<uint8_t>(fake::frame, fake::frame + 64000)});
+    if (fake::keys_read == fake::keys.size()) {
+        std::exit(130);
+    }
+    return static_cast<uint8_t>(fake::keys[fake::keys_read++]);
+}
+
+void bell() {
+    fake::console += '\a';
+}
+
+void console_write(const char *text) {
+    fake::console += text;
+}
+
+namespace backend {
+
+void busy() {}
+
+Handle raw_open(const char *name, OpenMode mode) {
+    if (std::find(fake::unopenable.begin(), fake::unopenable.end(), name) !=
+        fake::unopenable.end()) {
+        return no_handle;
+    }
+    auto found = fake::files.find(name);
+    if (mode == OpenMode::write) {
+        if (found != fake::files.end() && found->second.read_only) {
+            return no_handle;
+        }
+        fake::files[name].bytes.clear();
+    } else if (found == fake::files.end() ||
+               (mode == OpenMode::update && found->second.read_only)) {
+        return no_handle;
+    }
+    fake::handles.push_back({name, mode, true});
+    return static_cast<Handle>(fake::handles.size() - 1);
+}
+
+int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
+    const std::vector<uint8_t> &bytes = fake::files[fake::handles[handle].name].bytes;
+    if (offset >= bytes.size()) {
+        return 0;
+    }
+    const uint32_t got = std::min<uint32_t>(n, static_cast<uint32_t>(bytes.size() - offset));
+    std::memcpy(dst, bytes.data() + offset, got);
+    return static_cast<int32_t>(got);
+}
+
+int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
+    std::vector<uint8_t> &bytes = fake::files[fake::handles[handle].name].bytes;
+    uint32_t allowed = n;
+    if (fake::writes_left >= 0) {
+        allowed = std::min<uint32_t>(n, static_cast<uint32_t>(fake::writes_left));
+        fake::writes_left -= allowed;
+    }
+    if (bytes.size() < offset + allowed) {
+        bytes.resize(offset + allowed);
+    }
+    std::memcpy(bytes.data() + offset, src, allowed);
+    return allowed == n ? static_cast<int32_t>(n) : -1;
+}
+
+bool raw_size(Handle handle, uint32_t *size) {
+    *size = static_cast<uint32_t>(fake::files[fake::handles[handle].name].bytes.size());
+    return true;
+}
+
+bool raw_close(Handle handle) {
+    fake::handles[handle].in_use = false;
+    return !(fake::fail_close && fake::handles[handle].mode == OpenMode::write);
+}
+
+bool raw_exists(const char *name) {
+    return fake::files.count(name) != 0;
+}
+
+bool raw_rename(const char *from, const char *to) {
+    if (fake::fail_rename || fake::files.count(to) != 0 || fake::files.count(from) == 0) {
+        return false;
+    }
+    fake::files[to] = fake::files[from];
+    fake::files.erase(from);
+    return true;
+}
+
+bool raw_remove(const char *name) {
+    return fake::files.erase(name) != 0;
+}
+
+} // namespace backend
+
+} // namespace platform

@@ -1,0 +1,52 @@
+// The test backend: screen, DAC and text buffer in memory, scripted keys, recorded
+// console output, and an in-memory file system that can be told to fail.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+struct File {
+    std::vector<uint8_t> bytes;
+    bool read_only = false;
+};
+
+// Files by name, in the current directory.
+extern std::map<std::string, File> files;
+
+// Keys that read_key hands out, in order; when they run out, read_key ends the process
+// with status 130, as a break does.
+extern std::string keys;
+extern size_t keys_read;
+
+// The graphics screen as it stood at each key wait, and the mode then.
+struct Wait {
+    uint8_t mode;
+    std::vector<uint8_t> frame;
+};
+extern std::vector<Wait> waits;
+
+// Everything written to standard output, bells included.
+extern std::string console;
+
+extern uint8_t mode;
+extern uint8_t frame[64000];
+extern uint8_t text[4000];
+extern uint8_t dac[768];
+extern int mode_sets;
+
+// Fault injection.
+extern long writes_left; // bytes that may still be written; -1: no limit
+extern bool fail_close;  // every close of a file opened for writing fails
+extern bool fail_rename;
+extern std::vector<std::string> unopenable; // names that refuse to open
+
+// Number of streams open now (raw handles not yet closed).
+int open_handles();
+
+uint8_t pixel(int x, int y);
+
+} // namespace fake

@@ -1,0 +1,194 @@
+// WAD access on the fake platform's in-memory files.
+#include "wad/wad.h"
+
+#include "support/fake_platform.h"
+#include "support/wad_image.h"
+
+#include <gtest/gtest.h>
+
+using namespace wad_image;
+
+namespace {
+
+// Opens a WAD of these lumps as doom1.wad.
+void open_lumps(const std::vector<Lump> &lumps) {
+    fake::files["doom1.wad"].bytes = make_wad(lumps);
+    ASSERT_EQ(wad::open_wad(), 0);
+}
+
+std::string entry_name() {
+    return std::string(reinterpret_cast<const char *>(wad::current_entry.name),
+                       strnlen(reinterpret_cast<const char *>(wad::current_entry.name), 8));
+}
+
+} // namespace
+
+TEST(OpenWad, PrefersDoom1OverDoom) {
+    fake::files["doom.wad"].bytes = make_wad({{"DOOMLUMP", {1}}});
+    fake::files["doom1.wad"].bytes = make_wad({{"D1LUMP", {1}}, {"X", {2}}});
+    ASSERT_EQ(wad::open_wad(), 0);
+    EXPECT_EQ(wad::wad_header.numlumps, 2u);
+    EXPECT_EQ(wad::find_lump("D1LUMP"), 0);
+}
+
+TEST(OpenWad, FallsBackToDoomWadWhenDoom1CannotBeWritten) {
+    fake::files["doom1.wad"].bytes = make_wad({{"D1LUMP", {1}}});
+    fake::files["doom1.wad"].read_only = true;
+    fake::files["doom.wad"].bytes = make_wad({{"DOOMLUMP", {1}}});
+    ASSERT_EQ(wad::open_wad(), 0);
+    EXPECT_EQ(wad::find_lump("DOOMLUMP"), 0);
+}
+
+TEST(OpenWad, FailsWithoutAWad) {
+    EXPECT_EQ(wad::open_wad(), 1);
+    EXPECT_EQ(wad::wad_file, nullptr);
+    EXPECT_EQ(fake::open_handles(), 0);
+}
+
+TEST(OpenWad, AnEmptyFileFindsNothing) {
+    fake::files["doom1.wad"].bytes = {};
+    ASSERT_EQ(wad::open_wad(), 0);
+    EXPECT_EQ(wad::wad_header.numlumps, 0u);
+    EXPECT_EQ(wad::find_lump("E1M1"), -1);
+    EXPECT_EQ(fake::console, "Error, not found.\n");
+}
+
+TEST(FindLump, PrefixMatchFirstEntryWins) {
+    open_lumps({{"E1M10", {}}, {"E1M1", {}}, {"THINGS", {1}}, {"THINGS", {2}}, {"E1M2", {}}});
+    EXPECT_EQ(wad::find_lump("E1M1"), 0); // "E1M10" begins with "E1M1"
+    EXPECT_EQ(wad::find_lump("THINGS"), 2);
+    EXPECT_EQ(wad::find_lump_from(1, "E1M1"), 1);
+    EXPECT_EQ(wad::find_lump_from(2, "THINGS"), 2); // the start entry itself is compared
+    EXPECT_EQ(wad::find_lump_from(3, "THINGS"), 3);
+    EXPECT_EQ(wad::current_entry.size, 1u);
+    EXPECT_EQ(wad::find_lump("things"), -1); // case-sensitive
+    EXPECT_EQ(wad::find_lump(""), 0);        // an empty name matches the first entry
+    EXPECT_EQ(fake::console, "Error, not found.\n");
+}
+
+TEST(FindLump, FailedSearchLeavesTheLastEntryAndSaysSo) {
+    open_lumps({{"A", {}}, {"B", {}}, {"LAST", {1, 2, 3}}});
+    EXPECT_EQ(wad::find_lump("MISSING"), -1);
+    EXPECT_EQ(entry_name(), "LAST");
+    EXPECT_EQ(wad::current_entry.size, 3u);
+
+    // A negative start reads nothing; a failed marker search followed by the THINGS
+    // search says it twice in all.
+    wad::current_entry.size = 99;
+    EXPECT_EQ(wad::find_lump_from(-1, "THINGS"), -1);
+    EXPECT_EQ(wad::current_entry.size, 99u);
+    EXPECT_EQ(fake::console, "Error, not found.\nError, not found.\n");
+}
+
+TEST(FindLump, DirectoryCutShortByTheEndOfTheFile) {
+    Bytes image = make_wad({{"A", {}}, {"B", {}}, {"C", {}}});
+    put32(image, 4, 1000); // the header claims 1000 entries
+    fake::files["doom1.wad"].bytes = image;
+    ASSERT_EQ(wad::open_wad(), 0);
+    EXPECT_EQ(wad::find_lump("C"), 2);
+    EXPECT_EQ(wad::find_lump("D"), -1);
+    EXPECT_EQ(entry_name(), "C");
+}
+
+TEST(FindLump, SearchesStopAtIndex32767) {
+    std::vector<Lump> lumps(32770, Lump{"FILL", {}});
+    lumps[32767].name = "EDGE";
+    lumps[32768].name = "BEYOND";
+    open_lumps(lumps);
+    EXPECT_EQ(wad::find_lump("EDGE"), 32767);
+    EXPECT_EQ(wad::find_lump("BEYOND"), -1);
+}
+
+TEST(Lumps, AnEntryNearTheEndOfALargeDirectory) {
+    std::vector<Lump> lumps;
+    for (int i = 0; i < 5000; ++i) {
+        lumps.push_back({"L" + std::to_string(i), Bytes(3, static_cast<uint8_t>(i))});
+    }
+    lumps.push_back({"NEAREND", {10, 20, 30, 40}});
+    lumps.push_back({"END", {1}});
+    open_lumps(lumps);
+    const int16_t index = wad::find_lump("NEAREND");
+    ASSERT_EQ(index, 5000);
+    uint8_t buffer[8] = {};
+    EXPECT_EQ(wad::read_lump(index, buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[3], 40);
+    const uint8_t fresh[4] = {1, 2, 3, 4};
+    EXPECT_EQ(wad::write_lump(index, fresh, sizeof fresh), 0);
+    EXPECT_EQ(wad::close_wad(), 0);
+    const Bytes &image = fake::files["doom1.wad"].bytes;
+    const size_t at = 12 + 3 * 5000;
+    EXPECT_EQ(Bytes(image.begin() + at, image.begin() + at + 5), (Bytes{1, 2, 3, 4, 1}));
+}
+
+TEST(Lumps, WriteAfterReadAndSearchAfterWrite) {
+    open_lumps({{"FIRST", {1, 2, 3}}, {"SECOND", {4, 5}}, {"THIRD", {6}}});
+    uint8_t buffer[3];
+    wad::read_lump(0, buffer, sizeof buffer);
+    const uint8_t second[2] = {40, 50};
+    EXPECT_EQ(wad::write_lump(1, second, sizeof second), 0);
+    EXPECT_EQ(wad::find_lump("THIRD"), 2); // the directory reads right after a write
+    uint8_t back[2];
+    wad::read_lump(1, back, sizeof back);
+    EXPECT_EQ(back[0], 40);
+    EXPECT_EQ(back[1], 50);
+    EXPECT_EQ(wad::close_wad(), 0);
+    const Bytes expected = make_wad({{"FIRST", {1, 2, 3}}, {"SECOND", {40, 50}}, {"THIRD", {6}}});
+    EXPECT_EQ(fake::files["doom1.wad"].bytes, expected);
+}
+
+TEST(Lumps, SizeZeroIsReadAndWrittenAsNothing) {
+    open_lumps({{"EMPTY", {}}, {"NEXT", {9}}});
+    uint8_t buffer[2] = {7, 7};
+    EXPECT_EQ(wad::read_lump(0, buffer, sizeof buffer), 0);
+    EXPECT_EQ(buffer[0], 7);
+    EXPECT_EQ(wad::write_lump(0, buffer, sizeof buffer), 0);
+    // The stream stands at the empty lump's position, which is the next lump's first byte.
+    EXPECT_EQ(platform::read_byte(wad::wad_file), 9);
+}
+
+TEST(Lumps, IndicesOutsideTheDirectoryMoveNothing) {
+    open_lumps({{"ONLY", {1, 2}}});
+    const Bytes before = fake::files["doom1.wad"].bytes;
+    uint8_t buffer[4] = {5, 5, 5, 5};
+    for (int16_t index : {int16_t(-1), int16_t(1), int16_t(32767)}) {
+        EXPECT_EQ(wad::read_lump(index, buffer, sizeof buffer), 1);
+        EXPECT_EQ(wad::write_lump(index, buffer, sizeof buffer), 1);
+        EXPECT_FALSE(wad::seek_lump(index));
+    }
+    EXPECT_EQ(buffer[0], 5);
+    EXPECT_EQ(wad::close_wad(), 0);
+    EXPECT_EQ(fake::files["doom1.wad"].bytes, before);
+}
+
+TEST(Lumps, ReadStopsAtTheBufferAndPastTheFileReads255) {
+    Bytes image = make_wad({{"BIG", Bytes(6, 1)}, {"PASTEND", {}}});
+    // PASTEND (entry 1, at 18 + 16) claims 8 bytes from 2 bytes before the end of the file.
+    put32(image, 34, static_cast<uint32_t>(image.size() - 2));
+    put32(image, 38, 8);
+    fake::files["doom1.wad"].bytes = image;
+    ASSERT_EQ(wad::open_wad(), 0);
+    uint8_t buffer[5] = {};
+    wad::read_lump(0, buffer, 4);
+    EXPECT_EQ(buffer[3], 1);
+    EXPECT_EQ(buffer[4], 0);
+    uint8_t tail[8];
+    wad::read_lump(1, tail, sizeof tail);
+    EXPECT_EQ(tail[2], 255);
+    EXPECT_EQ(tail[7], 255);
+}
+
+TEST(Lumps, WriteRefusesALumpLargerThanTheBuffer) {
+    open_lumps({{"BIG", Bytes(6, 1)}});
+    const uint8_t data[4] = {9, 9, 9, 9};
+    EXPECT_EQ(wad::write_lump(0, data, sizeof data), 1);
+    wad::close_wad();
+    EXPECT_EQ(fake::files["doom1.wad"].bytes, make_wad({{"BIG", Bytes(6, 1)}}));
+}
+
+TEST(Lumps, AFailedWriteIsReported) {
+    open_lumps({{"ONE", Bytes(3, 1)}});
+    fake::writes_left = 0;
+    const uint8_t data[3] = {2, 2, 2};
+    wad::write_lump(0, data, sizeof data); // buffered: the failure shows on close at the latest
+    EXPECT_EQ(wad::close_wad(), 1);
+}
