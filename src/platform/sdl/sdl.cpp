@@ -289,6 +289,13 @@ bool start() {
         return false;
     }
     std::atexit(SDL_Quit);
+    // With no display SDL falls back to drivers that show nothing; a window nobody can
+    // see would wait for keys forever. Only asked for by name are they used.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        return false;
+    }
     int width = default_width;
     int height = default_height;
     SDL_Rect usable;

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The SDL window for real: kveldar under Xvfb on a copy of the Freedoom WAD, keys typed
+# with xdotool, a screenshot of the window checked for a picture, the exit status 0.
+#
+#   window_test.sh KVELDAR FREEDOOM_WAD SCRATCH_DIR
+set -euo pipefail
+program=$1 wad=$2 dir=$3
+rm -rf "$dir" && mkdir -p "$dir" && cp "$wad" "$dir/doom1.wad"
+cd "$dir"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; kill $app 2>/dev/null || true' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$program" >out.log 2>err.log &
+app=$!
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --name '^kveldar$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "no kveldar window appeared"; cat err.log; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.3
+
+xdotool type --delay 60 "2"
+xdotool key Return
+sleep 0.5
+import -window "$window" menu.png
+colours=$(identify -format '%k' menu.png)
+echo "screenshot: $(identify -format '%wx%h' menu.png), $colours colours"
+[ "$colours" -gt 100 ] || { echo "the window looks blank"; exit 1; }
+
+xdotool key Return
+sleep 0.3
+xdotool key Return
+for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+status=0
+wait $app || status=$?
+echo "kveldar exit status: $status"
+[ "$status" -eq 0 ] || exit 1
+cmp -s doom1.wad "$wad" && { echo "the WAD was not rewritten"; exit 1; }
+[ -f KVELDAR.BAK ] || { echo "no KVELDAR.BAK"; exit 1; }
+echo "window test passed"
