@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace display;
@@ -301,4 +302,57 @@ TEST(Title, WithoutPlaypalTheDefaultPaletteStays) {
     load_title_palette();
     draw_title();
     EXPECT_EQ(fake::dac[3], 42);
+}
+
+TEST(Title, TheFloorCoversEveryPixel) {
+    open_lumps({{"FLOOR4_8", flat(11)}});
+    draw_title();
+    // Everything is floor but the "QIRN" cells (column 59, row 23) and their shadows.
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (x >= 236 && x <= 252 && y >= 184 && y <= 192) {
+                continue;
+            }
+            ASSERT_EQ(fake::pixel(x, y), 11) << x << "," << y;
+        }
+    }
+}
+
+TEST(Title, LargePicturesAreCutAtTheScreenEdges) {
+    auto solid = [](int16_t w, int16_t h, uint8_t colour) {
+        return picture(w, h, std::vector<std::vector<Post>>(w, {{0, Bytes(h, colour)}}));
+    };
+    struct Case {
+        const char *name;
+        int16_t w, h;
+        int visible_left, visible_right, visible_top, visible_bottom;
+    };
+    const Case cases[] = {
+        {"SHTGD0", 320, 190, 0, 319, 10, 199},    // the full width, bottom row on 199
+        {"M_DOOM", 100, 120, 110, 209, 110, 199}, // cut at the bottom
+        {"M_NMARE", 41, 30, 140, 180, 176, 199},  // 41 / 2 = 20
+        {"BOSSE8", 310, 195, 20, 319, 0, 189},    // cut at the top and the right
+        {"BOSSF1", 310, 195, 0, 299, 0, 189},     // cut at the top and the left
+    };
+    for (const Case &c : cases) {
+        open_lumps({{c.name, solid(c.w, c.h, 77)}});
+        std::memset(fake::frame, 0, sizeof fake::frame);
+        draw_title();
+        int left = 320, right = -1, top = 200, bottom = -1;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                if (fake::pixel(x, y) == 77) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_EQ(left, c.visible_left) << c.name;
+        EXPECT_EQ(right, c.visible_right) << c.name;
+        EXPECT_EQ(top, c.visible_top) << c.name;
+        EXPECT_EQ(bottom, c.visible_bottom) << c.name;
+        wad::close_wad();
+    }
 }

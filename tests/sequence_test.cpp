@@ -181,3 +181,25 @@ TEST(Sequence, AFailedWadWriteIsNotReportedAsSuccess) {
     EXPECT_TRUE(said);
     EXPECT_EQ(fake::open_handles(), 0);
 }
+
+TEST(Sequence, BothPassesShowTheSameProgressNumbers) {
+    // Each pass draws its numbers over one another on one row; the same numbers leave the
+    // same pixels.
+    std::vector<Bytes> records;
+    for (int j = 0; j < 9; ++j) {
+        records.push_back(things(std::vector<int16_t>(static_cast<size_t>(j * 3), 2001)));
+    }
+    fake::files["doom1.wad"].bytes = make_wad(maps(records));
+    ASSERT_EQ(run_with("3\rxy"), sequence::exit_ok);
+    const std::vector<uint8_t> &frame = fake::waits.at(fake::waits.size() - 2).frame;
+    const int restore_row = 16, transform_row = 18; // below "Restoring..." and "Making..."
+    ASSERT_EQ(row_text(frame.data(), restore_row + 1), as_drawn("Making them harder."));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            ASSERT_EQ(frame[(8 * restore_row + y) * 320 + x],
+                      frame[(8 * transform_row + y) * 320 + x])
+                << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(screen_text::shows_text(frame.data(), 0, restore_row, "100? Done."));
+}

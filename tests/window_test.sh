@@ -8,17 +8,20 @@ program=$1 wad=$2 dir=$3
 rm -rf "$dir" && mkdir -p "$dir" && cp "$wad" "$dir/doom1.wad"
 cd "$dir"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+app=
+rm -f display.txt
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; kill $app 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+trap 'kill $xvfb 2>/dev/null || true; [ -z "$app" ] || kill $app 2>/dev/null || true' EXIT
+for _ in $(seq 300); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
+export DISPLAY=:$(head -n 1 display.txt)
 
 "$program" >out.log 2>err.log &
 app=$!
 window=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     window=$(xdotool search --name '^kveldar$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
     sleep 0.1
 done
