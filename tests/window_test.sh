@@ -40,7 +40,8 @@ echo "screenshot: $(identify -format '%wx%h' menu.png), $colours colours"
 xdotool key Return
 sleep 0.3
 xdotool key Return
-for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+kill -0 $app 2>/dev/null && { echo "kveldar did not end after its keys"; exit 1; }
 status=0
 wait $app || status=$?
 echo "kveldar exit status: $status"
