@@ -8,6 +8,25 @@
 
 namespace platform::backend {
 
+namespace {
+
+// Open files by handle. A file made for writing is synced to the disk on close, so that a
+// backup renamed into place afterwards is whole even after a crash of the machine.
+struct OpenFile {
+    int fd;
+    bool sync_on_close;
+};
+
+constexpr int max_open = 8;
+OpenFile open_files[max_open] = {{-1, false}, {-1, false}, {-1, false}, {-1, false},
+                                 {-1, false}, {-1, false}, {-1, false}, {-1, false}};
+
+int descriptor(Handle handle) {
+    return open_files[handle].fd;
+}
+
+} // namespace
+
 Handle raw_open(const char *name, OpenMode mode) {
     int flags = O_RDONLY;
     if (mode == OpenMode::write) {
@@ -26,16 +45,15 @@ Handle raw_open(const char *name, OpenMode mode) {
         return no_handle;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return mode == OpenMode::write ? -2 - fd : fd; // remember files made for writing
+    for (Handle handle = 0; handle < max_open; ++handle) {
+        if (open_files[handle].fd < 0) {
+            open_files[handle] = {fd, mode == OpenMode::write};
+            return handle;
+        }
+    }
+    ::close(fd);
+    return no_handle;
 }
-
-namespace {
-
-int descriptor(Handle handle) {
-    return handle < -1 ? -2 - handle : handle;
-}
-
-} // namespace
 
 int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
     const ssize_t got = pread(descriptor(handle), dst, n, static_cast<off_t>(offset));
@@ -66,11 +84,11 @@ bool raw_size(Handle handle, uint32_t *bytes) {
 }
 
 bool raw_close(Handle handle) {
-    bool ok = true;
-    if (handle < -1) {
-        ok = fsync(descriptor(handle)) == 0; // a new file must be on disk before its rename
-    }
-    return ::close(descriptor(handle)) == 0 && ok;
+    OpenFile &file = open_files[handle];
+    bool ok = !file.sync_on_close || fsync(file.fd) == 0;
+    ok = ::close(file.fd) == 0 && ok;
+    file = {-1, false};
+    return ok;
 }
 
 bool raw_exists(const char *name) {
