@@ -203,3 +203,26 @@ TEST(Sequence, BothPassesShowTheSameProgressNumbers) {
     }
     EXPECT_TRUE(screen_text::shows_text(frame.data(), 0, restore_row, "100? Done."));
 }
+
+TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
+    using episode::Status;
+    for (Status status :
+         {Status::things_too_big, Status::things_outside_file, Status::backup_unreadable,
+          Status::backup_read_failed, Status::backup_mismatch, Status::backup_not_created,
+          Status::wad_write_failed}) {
+        const std::string text = sequence::refusal_text(status);
+        ASSERT_FALSE(text.empty());
+        size_t column = 0;
+        for (char c : text) {
+            if (c == '\n') {
+                column = 0;
+                continue;
+            }
+            const bool drawn =
+                c == ' ' || (c != '"' && c != '?' && as_drawn(std::string(1, c)) != "");
+            EXPECT_TRUE(drawn) << "'" << c << "' in: " << text;
+            EXPECT_LT(++column, 80u) << text;
+        }
+    }
+    EXPECT_STREQ(sequence::refusal_text(episode::Status::ok), "");
+}

@@ -22,11 +22,18 @@ export DISPLAY=:$(head -n 1 display.txt)
 app=$!
 window=
 for _ in $(seq 300); do
-    window=$(xdotool search --name '^kveldar$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    window=$(xdotool search --onlyvisible --name '^kveldar$' 2>/dev/null | head -n 1) &&
+        [ -n "$window" ] && break
     sleep 0.1
 done
 [ -n "$window" ] || { echo "no kveldar window appeared"; cat err.log; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+# Keys go to the focused window: make sure it is ours before typing.
+for _ in $(seq 100); do
+    xdotool windowfocus "$window" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+    sleep 0.1
+done
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || { echo "cannot focus the window"; exit 1; }
 sleep 0.3
 
 xdotool type --delay 60 "2"

@@ -29,8 +29,8 @@ const char *const menu_texts[] = {
     "Enter a number : ",
 };
 
-// What the user reads when a run stops short; every text ends by saying what became of
-// the WAD.
+} // namespace
+
 const char *refusal_text(episode::Status status) {
     switch (status) {
     case episode::Status::things_too_big:
@@ -49,7 +49,7 @@ const char *refusal_text(episode::Status status) {
         return "\nError: KVELDAR.BAK does not fit this WAD (wrong size).\n"
                "It may be cut short or come from another WAD. Nothing was changed.\n";
     case episode::Status::backup_not_created:
-        return "\nError: KVELDAR.BAK could not be written (disk full or read-only?).\n"
+        return "\nError: KVELDAR.BAK could not be written (disk full or read-only).\n"
                "Nothing was changed.\n";
     case episode::Status::wad_write_failed:
         return "\nError writing the WAD file. The maps may be half changed:\n"
@@ -59,6 +59,8 @@ const char *refusal_text(episode::Status status) {
     }
     return "";
 }
+
+namespace {
 
 int refuse(episode::Status status) {
     display::draw_text(refusal_text(status));

@@ -1,6 +1,8 @@
 // The program from start to end: one straight sequence of stages with its dialogue.
 #pragma once
 
+#include "episode/episode.h"
+
 #include <stdint.h>
 
 namespace sequence {
@@ -13,6 +15,10 @@ extern int16_t choice;
 
 // 7 and above become 6, -2 and below become 0.
 int16_t clamp_choice(int16_t number);
+
+// What the user reads when a run stops short: what went wrong and what became of the WAD,
+// in characters the font draws. Empty for Status::ok.
+const char *refusal_text(episode::Status status);
 
 // Runs the whole program; returns the exit status. The screen is left as the run ended:
 // in text mode after a normal end, in graphics mode after a failure.
