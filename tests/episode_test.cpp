@@ -271,7 +271,29 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
              put32(image, image.size() - 16 * 27 + 16, static_cast<uint32_t>(image.size() - 10));
              fake::files["doom1.wad"].bytes = image;
          },
-         Status::things_outside_file},
+         Status::things_misplaced},
+        {"a THINGS lump over the directory",
+         [] {
+             Bytes image = make_wad(maps(sample_things()));
+             const size_t directory = image.size() - 16 * 27;
+             put32(image, directory + 16, static_cast<uint32_t>(directory + 32));
+             fake::files["doom1.wad"].bytes = image;
+         },
+         Status::things_misplaced},
+        {"a THINGS lump over the header",
+         [] {
+             Bytes image = make_wad(maps(sample_things()));
+             put32(image, image.size() - 16 * 27 + 16, 4);
+             fake::files["doom1.wad"].bytes = image;
+         },
+         Status::things_misplaced},
+        {"two maps sharing one THINGS lump",
+         [] {
+             std::vector<Lump> lumps = maps(sample_things());
+             lumps.erase(lumps.begin() + 4); // E1M2's own THINGS: its search finds E1M3's
+             fake::files["doom1.wad"].bytes = make_wad(lumps);
+         },
+         Status::things_misplaced},
         {"a backup one record short", [] { fake::files["KVELDAR.BAK"].bytes = Bytes(10 * 30, 0); },
          Status::backup_mismatch},
         {"a backup one byte long", [] { fake::files["KVELDAR.BAK"].bytes = Bytes(10 * 31 + 1, 0); },

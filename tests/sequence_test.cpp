@@ -207,7 +207,7 @@ TEST(Sequence, BothPassesShowTheSameProgressNumbers) {
 TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
     using episode::Status;
     for (Status status :
-         {Status::things_too_big, Status::things_outside_file, Status::backup_unreadable,
+         {Status::things_too_big, Status::things_misplaced, Status::backup_unreadable,
           Status::backup_read_failed, Status::backup_mismatch, Status::backup_not_created,
           Status::wad_write_failed}) {
         const std::string text = sequence::refusal_text(status);

@@ -59,28 +59,59 @@ void map_name(int16_t j, char *out) {
     *put_number(out + 3, j, 1) = 0;
 }
 
-// The bytes of the lump at the entry in current_entry all lie inside the WAD file.
-bool lump_inside_file() {
-    uint32_t file_bytes = 0;
-    if (!platform::size(wad::wad_file, &file_bytes)) {
-        return false;
-    }
-    const uint32_t start = wad::current_entry.filepos;
-    return start <= file_bytes && wad::current_entry.size <= file_bytes - start;
+struct Span {
+    uint32_t start, end; // bytes start..end-1 of the WAD file
+};
+
+bool overlap(const Span &a, const Span &b) {
+    return a.start < b.end && b.start < a.end;
 }
 
+// Rewriting a THINGS lump must touch nothing but its own records: the lump has to lie
+// inside the file, clear of the header, of the directory entries a search can read, and of
+// every other map's THINGS lump. Otherwise restoring from the backup could not give the
+// WAD back as it was.
 Status check_maps(uint32_t *total_records) {
     *total_records = 0;
+    uint32_t file_bytes = 0;
+    if (!platform::size(wad::wad_file, &file_bytes)) {
+        return Status::things_misplaced;
+    }
+    const Span header = {0, wad::header_bytes};
+    Span directory = {0, 0};
+    if (wad::wad_header.infotableofs < file_bytes) {
+        const uint32_t searched =
+            wad::wad_header.numlumps < 32768u ? wad::wad_header.numlumps : 32768u;
+        const uint32_t room = file_bytes - wad::wad_header.infotableofs;
+        directory.start = wad::wad_header.infotableofs;
+        directory.end = directory.start +
+                        (wad::entry_bytes * searched < room ? wad::entry_bytes * searched : room);
+    }
+    Span claimed[map_count];
+    int16_t found = 0;
     for (int16_t j = 1; j <= map_count; ++j) {
         if (locate_things(j) < 0) {
             continue;
         }
-        if (wad::current_entry.size > things_buffer_bytes) {
+        const wad::LumpEntry &lump = wad::current_entry;
+        if (lump.size > things_buffer_bytes) {
             return Status::things_too_big;
         }
-        if (!lump_inside_file()) {
-            return Status::things_outside_file;
+        if (lump.filepos > file_bytes || lump.size > file_bytes - lump.filepos) {
+            return Status::things_misplaced;
         }
+        const Span span = {lump.filepos, lump.filepos + lump.size};
+        if (lump.size > 0) {
+            if (overlap(span, header) || overlap(span, directory)) {
+                return Status::things_misplaced;
+            }
+            for (int16_t k = 0; k < found; ++k) {
+                if (overlap(span, claimed[k])) {
+                    return Status::things_misplaced;
+                }
+            }
+        }
+        claimed[found++] = span;
         *total_records += record_count();
     }
     return Status::ok;

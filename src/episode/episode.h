@@ -20,7 +20,7 @@ extern int16_t last_progress;
 enum class Status : uint8_t {
     ok,
     things_too_big,      // a THINGS lump holds more than 1000 records
-    things_outside_file, // a THINGS lump runs past the end of the WAD
+    things_misplaced,    // a THINGS lump runs past the end of the WAD or over other data
     backup_unreadable,   // KVELDAR.BAK exists but cannot be opened
     backup_read_failed,  // KVELDAR.BAK failed part way through the restore pass
     backup_mismatch,     // KVELDAR.BAK is not the size this WAD's maps need

@@ -36,8 +36,9 @@ const char *refusal_text(episode::Status status) {
     case episode::Status::things_too_big:
         return "\nError: a map holds more than 1000 objects.\n"
                "Nothing was changed.\n";
-    case episode::Status::things_outside_file:
-        return "\nError: the WAD file is damaged (map objects lie past its end).\n"
+    case episode::Status::things_misplaced:
+        return "\nError: the WAD file is damaged (map objects lie past its end,\n"
+               "over its directory or over each other).\n"
                "Nothing was changed.\n";
     case episode::Status::backup_unreadable:
         return "\nError: KVELDAR.BAK cannot be read.\n"
