@@ -8,15 +8,19 @@ program=$1 wad=$2 dir=$3
 rm -rf "$dir" && mkdir -p "$dir" && cp "$wad" "$dir/doom1.wad"
 cd "$dir"
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
+# Xvfb picks a free display itself and writes its number once it accepts clients;
+# -noreset keeps it from restarting (and refusing clients) when one disconnects.
 app=
 rm -f display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt >xvfb.log 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; [ -z "$app" ] || kill $app 2>/dev/null || true' EXIT
+# Wait for the server to be gone, so that the next test cannot meet it on the same display.
+trap '[ -z "$app" ] || kill $app 2>/dev/null || true; kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 300); do [ -s display.txt ] && break; sleep 0.1; done
 [ -s display.txt ] || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
 export DISPLAY=:$(head -n 1 display.txt)
+# The number can come before the server takes clients; wait until it answers.
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$program" >out.log 2>err.log &
 app=$!
@@ -26,7 +30,7 @@ for _ in $(seq 300); do
         [ -n "$window" ] && break
     sleep 0.1
 done
-[ -n "$window" ] || { echo "no kveldar window appeared"; cat err.log; exit 1; }
+[ -n "$window" ] || { echo "no kveldar window appeared on $DISPLAY"; xdpyinfo | head -3; cat err.log; exit 1; }
 # Keys go to the focused window: make sure it is ours before typing.
 for _ in $(seq 100); do
     xdotool windowfocus "$window" 2>/dev/null || true

@@ -6,9 +6,10 @@
 
 int main(int, char **) {
     if (!sdl_backend::start()) {
-        std::fputs("kveldar: no display to open a window on; run kveldar-headless instead "
-                   "(keys from standard input, screens written as PNG files).\n",
-                   stderr);
+        std::fprintf(stderr,
+                     "kveldar: no display to open a window on (%s); run kveldar-headless "
+                     "instead (keys from standard input, screens written as PNG files).\n",
+                     sdl_backend::failure());
         return 1;
     }
     const int status = sequence::run();

@@ -294,6 +294,7 @@ bool start() {
     const char *driver = SDL_GetCurrentVideoDriver();
     if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_SetError("no video driver with a screen (only \"%s\")", driver);
         return false;
     }
     int width = default_width;
@@ -331,6 +332,10 @@ bool start() {
     vga::default_palette(dac);
     present();
     return true;
+}
+
+const char *failure() {
+    return SDL_GetError();
 }
 
 void finish() {
