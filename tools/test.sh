@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs them twice: a release build with
 # warnings as errors, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Also checks the formatting.
+# Also checks the formatting, and runs each fuzz target for FUZZ_SECONDS (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 install_missing g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
-    console-data freedoom xvfb xdotool x11-utils imagemagick clang-format
+    console-data freedoom xvfb xdotool x11-utils imagemagick clang-format clang-14 \
+    libclang-rt-14-dev
 
 jobs=$(nproc)
 echo "== formatting"
@@ -28,3 +29,35 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVELDAR_WERROR=ON \
     -DKVELDAR_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j"$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure)
+
+echo "== fuzzing"
+CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DKVELDAR_FUZZ=ON -DKVELDAR_TESTS=OFF \
+    -DKVELDAR_SDL=OFF -DKVELDAR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/fuzz -j"$jobs" --target fuzz_run fuzz_title fuzz_backup fuzz_keys
+fuzz() {
+    local target=$1
+    mkdir -p "build/fuzz/work-$target"
+    if build/fuzz/fuzz/"$target" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=20 -print_final_stats=1 \
+        -artifact_prefix="build/fuzz/crash-$target-" "build/fuzz/work-$target" \
+        "fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1; then
+        echo "$target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "build/fuzz/$target.log" ||
+            tail -n 1 "build/fuzz/$target.log")"
+    else
+        tail -n 40 "build/fuzz/$target.log"
+        echo "$target: FAILED"
+        return 1
+    fi
+}
+status=0
+for pair in "fuzz_run fuzz_title" "fuzz_backup fuzz_keys"; do
+    pids=()
+    for target in $pair; do
+        fuzz "$target" &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=1
+    done
+done
+[ "$status" -eq 0 ] || { echo "fuzzing found a fault"; exit 1; }
+echo "fuzzing: 4 passed, 0 failed"

@@ -13,6 +13,7 @@ namespace fake {
 std::map<std::string, File> files;
 std::string keys;
 size_t keys_read;
+bool break_ends_process = true;
 std::vector<Wait> waits;
 std::string console;
 uint8_t mode = 3;
@@ -40,6 +41,24 @@ std::vector<Open> handles;
 int open_handles() {
     return static_cast<int>(
         std::count_if(handles.begin(), handles.end(), [](const Open &o) { return o.in_use; }));
+}
+
+void reset() {
+    files.clear();
+    keys.clear();
+    keys_read = 0;
+    break_ends_process = true;
+    waits.clear();
+    console.clear();
+    mode = 3;
+    std::memset(frame, 0, sizeof frame);
+    std::memset(text, 0, sizeof text);
+    std::memset(dac, 0, sizeof dac);
+    mode_sets = 0;
+    writes_left = -1;
+    fail_close = fail_rename = false;
+    unopenable.clear();
+    handles.clear();
 }
 
 uint8_t pixel(int x, int y) {
@@ -77,6 +96,9 @@ void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
 uint8_t read_key() {
     fake::waits.push_back({fake::mode, std::vector<uint8_t>(fake::frame, fake::frame + 64000)});
     if (fake::keys_read == fake::keys.size()) {
+        if (!fake::break_ends_process) {
+            return 13;
+        }
         std::exit(130);
     }
     return static_cast<uint8_t>(fake::keys[fake::keys_read++]);

@@ -18,8 +18,9 @@ struct File {
 extern std::map<std::string, File> files;
 
 // Keys that read_key hands out, in order; when they run out, read_key ends the process
-// with status 130, as a break does.
+// with status 130, as a break does, or gives Enter when break_ends_process is false.
 extern std::string keys;
+extern bool break_ends_process;
 extern size_t keys_read;
 
 // The graphics screen as it stood at each key wait, and the mode then.
@@ -46,6 +47,9 @@ extern std::vector<std::string> unopenable; // names that refuse to open
 
 // Number of streams open now (raw handles not yet closed).
 int open_handles();
+
+// Everything back as at the start: no files, no keys, no faults, a blank text screen.
+void reset();
 
 uint8_t pixel(int x, int y);
 

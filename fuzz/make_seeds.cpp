@@ -1,0 +1,82 @@
+// Writes the seed corpus of the fuzz targets: small valid and broken inputs.
+//
+//   make_seeds OUT_DIR     (writes OUT_DIR/<target>/<name>)
+#include "support/wad_image.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace wad_image;
+
+namespace {
+
+fs::path out;
+
+void seed(const std::string &target, const std::string &name, const Bytes &bytes) {
+    fs::create_directories(out / target);
+    std::ofstream file(out / target / name, std::ios::binary);
+    file.write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes with_setting(char setting, const Bytes &wad) {
+    Bytes input{static_cast<uint8_t>(setting)};
+    input.insert(input.end(), wad.begin(), wad.end());
+    return input;
+}
+
+std::vector<Bytes> episode_things() {
+    return {things({1, 2001, 3001}), things({}),         things({3004, 2035, 5, 9}),
+            things({3002}),          things({58, 2001}), things({3003, 2, 13}),
+            things({2001}),          things({9, 9}),     things({3004, 3001, 2002})};
+}
+
+Bytes small_picture() {
+    return picture(3, 4, {{{0, {1, 2, 3, 4}}}, {{1, {5}}, {3, {6}}}, {{2, {255, 7}}}});
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        return 2;
+    }
+    out = argv[1];
+
+    std::vector<Lump> title = {{"PLAYPAL", Bytes(768 * 8, 20)},
+                               {"FLOOR4_8", flat(3)},
+                               {"DEM1_1", flat(4)},
+                               {"SHTGD0", small_picture()},
+                               {"M_DOOM", small_picture()}};
+    std::vector<Lump> full = maps(episode_things());
+    full.insert(full.begin(), title.begin(), title.end());
+    seed("fuzz_run", "episode-and-title", with_setting(4, make_wad(full)));
+    seed("fuzz_run", "episode-easy", with_setting(0, make_wad(maps(episode_things()))));
+    Bytes odd = things({3001, 2001});
+    odd.push_back(7);
+    seed("fuzz_run", "odd-sized-things", with_setting(7, make_wad(maps({odd, things({9})}))));
+    seed("fuzz_run", "header-only",
+         with_setting(3, Bytes{'I', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0}));
+    seed("fuzz_run", "empty", Bytes{2});
+
+    seed("fuzz_title", "picture", small_picture());
+    seed("fuzz_title", "flat", flat(9));
+    seed("fuzz_title", "tall-picture", picture(1, 200, {{{0, Bytes(199, 8)}, {150, {9}}}}));
+
+    Bytes backup;
+    for (const Bytes &t : episode_things()) {
+        backup.insert(backup.end(), t.begin(), t.end());
+    }
+    seed("fuzz_backup", "matching", backup);
+    seed("fuzz_backup", "short", Bytes(backup.begin(), backup.end() - 10));
+    seed("fuzz_backup", "empty", {});
+
+    seed("fuzz_keys", "three", Bytes{'3', 13});
+    seed("fuzz_keys", "minus-twelve", Bytes{'-', '1', '2', 13});
+    seed("fuzz_keys", "backspace", Bytes{'1', '2', 8, '3', 13});
+    seed("fuzz_keys", "up-arrow", Bytes{0, 'H', '5', 13});
+    seed("fuzz_keys", "six", Bytes{'9', '9', '9', '9', '9', '9'});
+    return 0;
+}
