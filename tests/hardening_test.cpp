@@ -1,0 +1,407 @@
+// The program against interruptions and broken input: runs cut short at many points of
+// their writes, a table of malformed WADs, and files that are not what they should be.
+// Run under the sanitizer build too, where any report fails the run.
+#include "support/headless_run.h"
+#include "support/screen_text.h"
+#include "support/wad_image.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+using namespace headless_run;
+using namespace wad_image;
+
+namespace {
+
+const std::string first_keys = "6\n\n\n";
+
+// The records of the nine maps as the backup must hold them.
+Bytes backup_of(const Bytes &wad) {
+    Bytes saved;
+    for (const auto &[offset, size] : things_lumps(wad)) {
+        saved.insert(saved.end(), wad.begin() + offset, wad.begin() + offset + size / 10 * 10);
+    }
+    return saved;
+}
+
+long long bytes_written(const fs::path &dir, const std::string &keys) {
+    const Outcome run = run_in(dir, keys, "KVELDAR_CUT_REPORT=report", KVELDAR_HEADLESS_CUT);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Bytes report = read_file(dir / "report");
+    return std::atoll(std::string(report.begin(), report.end()).c_str());
+}
+
+// Cut points spread over [0, total], with the edges of the backup's bytes.
+std::vector<long long> cut_points(long long total, long long backup_bytes) {
+    std::vector<long long> points = {0, 1, 9, 10, 11};
+    for (int i = 1; i < 40; ++i) {
+        points.push_back(total * i / 40);
+    }
+    if (backup_bytes > 0) {
+        points.insert(points.end(), {backup_bytes - 1, backup_bytes, backup_bytes + 1});
+    }
+    points.push_back(total - 1);
+    return points;
+}
+
+// After the cut, KVELDAR.BAK is absent or whole, and setting 0 gives the WAD back.
+void expect_recovery(const fs::path &dir, const Bytes &original, const Bytes &backup,
+                     const std::string &what) {
+    if (fs::exists(dir / "KVELDAR.BAK")) {
+        ASSERT_EQ(read_file(dir / "KVELDAR.BAK"), backup) << what << ": a partial backup";
+    }
+    const Outcome restore = run_in(dir, "0\n\n\n");
+    ASSERT_EQ(restore.status, 0) << what << ": " << restore.err;
+    ASSERT_TRUE(read_file(dir / "doom1.wad") == original) << what << ": not restored";
+}
+
+} // namespace
+
+TEST(CrashPoints, EveryCutFirstOrLaterRunIsRecoveredBySettingZero) {
+    const fs::path dir = scratch();
+    const Bytes &original = freedoom();
+    const Bytes backup = backup_of(original);
+
+    // How much a first run and a later run write.
+    write_file(dir / "doom1.wad", original);
+    const long long first_total = bytes_written(dir, first_keys);
+    const Bytes after_six = read_file(dir / "doom1.wad");
+    const long long later_total = bytes_written(dir, "3\n\n\n");
+    ASSERT_GT(first_total, static_cast<long long>(backup.size()));
+
+    int tried = 0;
+    // A first run: no backup yet, cut while it is made, restored, transformed or closed.
+    for (long long cut : cut_points(first_total, static_cast<long long>(backup.size()))) {
+        fs::remove(dir / "KVELDAR.BAK");
+        fs::remove(dir / "KVELDAR.$$$");
+        write_file(dir / "doom1.wad", original);
+        const Outcome run =
+            run_in(dir, first_keys, "KVELDAR_CUT_AFTER_BYTES=" + std::to_string(cut),
+                   KVELDAR_HEADLESS_CUT);
+        ASSERT_EQ(run.status, 99) << "first run cut at " << cut << ": " << run.err;
+        expect_recovery(dir, original, backup, "first run cut at " + std::to_string(cut));
+        ++tried;
+    }
+    // A first run ended between the finished temporary file and its rename.
+    fs::remove(dir / "KVELDAR.BAK");
+    write_file(dir / "doom1.wad", original);
+    ASSERT_EQ(run_in(dir, first_keys, "KVELDAR_CUT_AT_RENAME=1", KVELDAR_HEADLESS_CUT).status, 99);
+    EXPECT_FALSE(fs::exists(dir / "KVELDAR.BAK"));
+    expect_recovery(dir, original, backup, "first run cut at the rename");
+    ++tried;
+
+    // A later run: the backup exists, the WAD holds setting 6, setting 3 is cut.
+    for (long long cut : cut_points(later_total, 0)) {
+        write_file(dir / "doom1.wad", after_six);
+        const Outcome run = run_in(dir, "3\n\n\n", "KVELDAR_CUT_AFTER_BYTES=" + std::to_string(cut),
+                                   KVELDAR_HEADLESS_CUT);
+        ASSERT_EQ(run.status, 99) << "later run cut at " << cut << ": " << run.err;
+        expect_recovery(dir, original, backup, "later run cut at " + std::to_string(cut));
+        ++tried;
+    }
+    std::cout << "cut points tried: " << tried << " (first run writes " << first_total
+              << " bytes, a later run " << later_total << ")\n";
+    RecordProperty("cut_points", tried);
+}
+
+namespace {
+
+// A small WAD with every title lump and nine maps; each case below breaks one thing.
+Bytes solid_picture(int16_t w, int16_t h, uint8_t colour) {
+    return picture(w, h,
+                   std::vector<std::vector<Post>>(static_cast<size_t>(w),
+                                                  {{0, Bytes(static_cast<size_t>(h), colour)}}));
+}
+
+std::vector<Lump> good_lumps() {
+    Bytes playpal(14 * 768);
+    for (size_t i = 0; i < playpal.size(); ++i) {
+        playpal[i] = static_cast<uint8_t>(i % 64);
+    }
+    std::vector<Lump> lumps = {
+        {"PLAYPAL", playpal},
+        {"FLOOR4_8", flat(100)},
+        {"DEM1_1", flat(101)},
+        {"DEM1_2", flat(102)},
+        {"DEM1_3", flat(103)},
+        {"DEM1_4", flat(104)},
+        {"SHTGD0", solid_picture(60, 40, 110)},
+        {"M_DOOM", solid_picture(120, 30, 111)},
+        {"M_NMARE", solid_picture(80, 10, 112)},
+        {"BOSSE8", solid_picture(30, 50, 113)},
+        {"BOSSF1", solid_picture(30, 50, 114)},
+    };
+    const std::vector<Lump> episode = maps(
+        {things({1, 2001, 3001}), things({3004, 2035}), things({9}), things({3002, 5}),
+         things({58}), things({3003}), things({2001, 2002}), things({6, 3004}), things({13, 9})});
+    lumps.insert(lumps.end(), episode.begin(), episode.end());
+    return lumps;
+}
+
+size_t index_of(const std::vector<Lump> &lumps, const std::string &name) {
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        if (lumps[i].name == name) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// The directory entry of lump i of a WAD made by make_wad.
+size_t entry_at(const Bytes &wad, size_t i) {
+    const uint32_t directory = wad[8] | wad[9] << 8 | wad[10] << 16 | uint32_t(wad[11]) << 24;
+    return directory + 16 * i;
+}
+
+Bytes with_lump(std::vector<Lump> lumps, const std::string &name, const Bytes &data) {
+    lumps[index_of(lumps, name)].data = data;
+    return make_wad(lumps);
+}
+
+Bytes without(std::vector<Lump> lumps, const std::string &name) {
+    lumps.erase(lumps.begin() + static_cast<long>(index_of(lumps, name)));
+    return make_wad(lumps);
+}
+
+// The WAD with one directory field of lump `name` set to value (field 0 filepos, 4 size).
+Bytes with_field(const std::string &name, size_t field, uint32_t value) {
+    const std::vector<Lump> lumps = good_lumps();
+    Bytes wad = make_wad(lumps);
+    put32(wad, entry_at(wad, index_of(lumps, name)) + field, value);
+    return wad;
+}
+
+Bytes with_picture_field(const std::string &name, size_t at, uint32_t value) {
+    std::vector<Lump> lumps = good_lumps();
+    Bytes data = lumps[index_of(lumps, name)].data;
+    put32(data, at, value);
+    return with_lump(lumps, name, data);
+}
+
+} // namespace
+
+TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
+    enum Expect { runs, refused };
+    struct Case {
+        std::string what;
+        std::function<Bytes()> wad;
+        Expect expect;
+        Bytes backup = {}; // written as KVELDAR.BAK when not empty
+        bool with_backup = false;
+    };
+    const Bytes good = make_wad(good_lumps());
+    const std::vector<Lump> lumps = good_lumps();
+    std::vector<Case> cases = {
+        {"an empty file", [] { return Bytes{}; }, runs},
+        {"a header only", [] { return Bytes{'I', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0}; }, runs},
+        {"a directory offset past the end",
+         [&] {
+             Bytes w = good;
+             put32(w, 8, 0x7FFFFFF0u);
+             return w;
+         },
+         runs},
+        {"numlumps past the end of the file",
+         [&] {
+             Bytes w = good;
+             put32(w, 4, 0xFFFFFFFFu);
+             return w;
+         },
+         runs},
+        {"a directory cut short", [&] { return Bytes(good.begin(), good.end() - 16 * 10 - 7); },
+         runs},
+        {"a title lump past the end", [] { return with_field("M_DOOM", 0, 0x7FFFFFF0u); }, runs},
+        {"a flat lump partly past the end",
+         [&] { return with_field("DEM1_2", 0, static_cast<uint32_t>(good.size() - 100)); }, runs},
+        {"a negative flat size", [] { return with_field("FLOOR4_8", 4, 0xFFFFFFF0u); }, runs},
+        {"a huge PLAYPAL size", [] { return with_field("PLAYPAL", 4, 0x7FFFFFFFu); }, runs},
+        {"a huge THINGS size", [] { return with_field("THINGS", 4, 0xFFFFFFF0u); }, refused},
+        {"a THINGS lump past the end", [] { return with_field("THINGS", 0, 0x7FFFFFF0u); },
+         refused},
+        {"40000 entries, the maps beyond 32767",
+         [] {
+             std::vector<Lump> many(40000, Lump{"FILL", {}});
+             const std::vector<Lump> episode = maps({things({3001})});
+             many.insert(many.end(), episode.begin(), episode.end());
+             return make_wad(many);
+         },
+         runs},
+        {"duplicate map names",
+         [&] {
+             std::vector<Lump> l = lumps;
+             const std::vector<Lump> again = maps({things({3004, 3004})});
+             l.insert(l.end(), again.begin(), again.end());
+             return make_wad(l);
+         },
+         runs},
+        {"no map at all",
+         [] {
+             return make_wad({{"PLAYPAL", Bytes(768 * 8, 1)}});
+         },
+         runs},
+        {"maps E1M5 to E1M9 missing",
+         [] {
+             return make_wad(maps({things({3001}), things({3002}), things({9}), things({58})}));
+         },
+         runs},
+        {"every title lump missing",
+         [] {
+             return make_wad(maps({things({3001, 2001})}));
+         },
+         runs},
+        {"SHTGD0 missing", [&] { return without(lumps, "SHTGD0"); }, runs},
+        {"a picture with bad column offsets",
+         [] { return with_picture_field("M_DOOM", 8, 0xFFFF0000u); }, runs},
+        {"a picture whose posts run past its end",
+         [&] {
+             Bytes data = solid_picture(4, 50, 9);
+             data.resize(30);
+             return with_lump(lumps, "BOSSE8", data);
+         },
+         runs},
+        {"a picture of width 0", [&] { return with_lump(lumps, "M_NMARE", picture(0, 5, {})); },
+         runs},
+        {"a picture of width 321",
+         [&] {
+             Bytes data = solid_picture(2, 5, 7);
+             put16(data, 0, 321);
+             return with_lump(lumps, "BOSSF1", data);
+         },
+         runs},
+        {"a picture shorter than its header",
+         [&] {
+             return with_lump(lumps, "SHTGD0", Bytes{60, 0, 40});
+         },
+         runs},
+        {"PLAYPAL short", [&] { return with_lump(lumps, "PLAYPAL", Bytes(1000, 30)); }, runs},
+        {"PLAYPAL oversized", [&] { return with_lump(lumps, "PLAYPAL", Bytes(20000, 30)); }, runs},
+        {"THINGS of 0 bytes", [&] { return with_lump(lumps, "THINGS", {}); }, runs},
+        {"THINGS of 7 bytes", [&] { return with_lump(lumps, "THINGS", Bytes(7, 0x55)); }, runs},
+        {"THINGS of 10001 bytes", [&] { return with_lump(lumps, "THINGS", Bytes(10001, 0)); },
+         refused},
+        {"THINGS of 20000 bytes", [&] { return with_lump(lumps, "THINGS", Bytes(20000, 0)); },
+         refused},
+        {"THINGS over the directory",
+         [&] {
+             Bytes w = good;
+             put32(w, entry_at(w, index_of(lumps, "THINGS")),
+                   static_cast<uint32_t>(entry_at(w, 3)));
+             return w;
+         },
+         refused},
+    };
+    const size_t records = backup_of(good).size();
+    cases.push_back(
+        {"a backup too short", [&] { return good; }, refused, Bytes(records - 10, 0), true});
+    cases.push_back(
+        {"a backup too long", [&] { return good; }, refused, Bytes(records + 1, 0), true});
+    cases.push_back(
+        {"a backup from another WAD", [&] { return good; }, refused, backup_of(freedoom()), true});
+    cases.push_back({"an empty backup", [&] { return good; }, refused, Bytes{}, true});
+    ASSERT_GE(cases.size(), 20u);
+
+    const fs::path dir = scratch();
+    for (const Case &c : cases) {
+        fs::remove(dir / "KVELDAR.BAK");
+        const Bytes wad = c.wad();
+        write_file(dir / "doom1.wad", wad);
+        if (c.with_backup) {
+            write_file(dir / "KVELDAR.BAK", c.backup);
+        }
+        const Outcome run = run_in(dir, "4\n\n\n");
+        EXPECT_EQ(run.err, "") << c.what; // no sanitizer report, nothing unexpected
+        ASSERT_GE(run.screens, 1) << c.what;
+        const Png last = read_png(screen(dir, run.screens));
+        if (c.expect == refused) {
+            EXPECT_EQ(run.status, 1) << c.what;
+            EXPECT_TRUE(read_file(dir / "doom1.wad") == wad) << c.what << ": changed";
+            EXPECT_EQ(last.width, 320) << c.what << ": the error stays on the graphics screen";
+            bool said = false;
+            for (int row = 0; row < 25 && !said; ++row) {
+                said =
+                    screen_text::shows_text(last.pixels.data(), 0, row, "Nothing was changed.") ||
+                    screen_text::shows_text(last.pixels.data(), 0, row,
+                                            "It may be cut short or come from another WAD. "
+                                            "Nothing was changed.");
+            }
+            EXPECT_TRUE(said) << c.what;
+        } else {
+            EXPECT_EQ(run.status, 0) << c.what;
+            EXPECT_EQ(last.width, 720) << c.what << ": ends on the closing screen";
+            EXPECT_EQ(read_file(dir / "doom1.wad").size(), wad.size()) << c.what;
+            // And setting 0 gives back what was there.
+            EXPECT_EQ(run_in(dir, "0\n\n\n").status, 0) << c.what;
+            EXPECT_TRUE(read_file(dir / "doom1.wad") == wad) << c.what << ": not restored";
+        }
+    }
+}
+
+namespace {
+
+// Runs kveldar-headless as an unprivileged user when this test runs as root, so that file
+// permissions hold.
+std::string as_user() {
+    return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+}
+
+std::string headless_as_user() {
+    return as_user().empty() ? "" : as_user();
+}
+
+} // namespace
+
+TEST(OddFiles, AReadOnlyDoom1IsPassedOverForAWritableDoom) {
+    const fs::path dir = scratch();
+    const Bytes good = make_wad(good_lumps());
+    write_file(dir / "doom1.wad", good);
+    write_file(dir / "doom.wad", good);
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(dir / "doom1.wad",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir / "doom.wad", fs::perms::all);
+    const Outcome run = run_in(dir, "6\n\n\n", headless_as_user());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(read_file(dir / "doom1.wad") == good);
+    EXPECT_FALSE(read_file(dir / "doom.wad") == good);
+}
+
+TEST(OddFiles, DirectoriesAndSpecialFilesAreNoWads) {
+    const fs::path dir = scratch();
+    fs::create_directory(dir / "doom1.wad");
+    mkfifo((dir / "doom.wad").c_str(), 0666);
+    Outcome run = run_in(dir, "3\n\n\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(screen_text::shows_text(read_png(screen(dir, 1)).pixels.data(), 0, 0,
+                                        "Error opening .WAD file."));
+
+    fs::remove(dir / "doom.wad");
+    fs::create_symlink("/dev/zero", dir / "doom.wad");
+    run = run_in(dir, "3\n\n\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(OddFiles, ABackupThatCannotBeReadRefusesTheRun) {
+    const fs::path dir = scratch();
+    const Bytes good = make_wad(good_lumps());
+    write_file(dir / "doom1.wad", good);
+    fs::create_directory(dir / "KVELDAR.BAK"); // exists, but no file to read
+    Outcome run = run_in(dir, "3\n\n\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(read_file(dir / "doom1.wad") == good);
+    fs::remove(dir / "KVELDAR.BAK");
+
+    write_file(dir / "KVELDAR.BAK", backup_of(good));
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(dir / "doom1.wad", fs::perms::all);
+    fs::permissions(dir / "KVELDAR.BAK", fs::perms::none);
+    run = run_in(dir, "3\n\n\n", headless_as_user());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(read_file(dir / "doom1.wad") == good);
+    EXPECT_TRUE(screen_text::shows_text(read_png(screen(dir, 1)).pixels.data(), 0, 2,
+                                        "Error: KVELDAR.BAK cannot be read."));
+}

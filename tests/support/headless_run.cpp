@@ -1,0 +1,123 @@
+// Running kveldar-headless in scratch folders and reading back what it leaves.
+#include "support/headless_run.h"
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace headless_run {
+
+Bytes read_file(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    Bytes bytes(in ? static_cast<size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+void write_file(const fs::path &path, const Bytes &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+const Bytes &freedoom() {
+    static const Bytes bytes = read_file(KVELDAR_FREEDOOM_WAD);
+    return bytes;
+}
+
+Png read_png(const fs::path &path) {
+    Png image;
+    FILE *in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        ADD_FAILURE() << "no " << path;
+        return image;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, in);
+    png_read_info(png, info);
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    for (int i = 0; i < count; ++i) {
+        image.palette.insert(image.palette.end(),
+                             {colours[i].red, colours[i].green, colours[i].blue});
+    }
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        png_read_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width, nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    return image;
+}
+
+fs::path scratch() {
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir =
+        fs::path(KVELDAR_SCRATCH) / (std::string(test->test_suite_name()) + "." + test->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+fs::path screen(const fs::path &dir, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%02d.png", n);
+    return dir / name;
+}
+
+Outcome run_in(const fs::path &dir, const std::string &keys, const std::string &env,
+               const std::string &program) {
+    write_file(dir / "keys", Bytes(keys.begin(), keys.end()));
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".png") {
+            fs::remove(entry.path());
+        }
+    }
+    const std::string command =
+        "cd '" + dir.string() + "' && " + env + " '" + program + "' < keys > out 2> err";
+    const int raw = std::system(command.c_str());
+    Outcome run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}, {}, 0};
+    const Bytes out = read_file(dir / "out");
+    run.out.assign(out.begin(), out.end());
+    const Bytes err = read_file(dir / "err");
+    run.err.assign(err.begin(), err.end());
+    while (fs::exists(screen(dir, run.screens + 1))) {
+        ++run.screens;
+    }
+    return run;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> things_lumps(const Bytes &wad) {
+    auto u32 = [&](size_t at) {
+        return wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 | uint32_t(wad[at + 3]) << 24;
+    };
+    const uint32_t count = u32(4), directory = u32(8);
+    std::vector<std::pair<uint32_t, uint32_t>> found;
+    for (int map = 1; map <= 9; ++map) {
+        const std::string marker = "E1M" + std::to_string(map);
+        bool seen = false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const char *name = reinterpret_cast<const char *>(&wad[directory + 16 * i + 8]);
+            if (!seen && std::string(name, strnlen(name, 8)) == marker) {
+                seen = true;
+            } else if (seen && std::string(name, strnlen(name, 8)) == "THINGS") {
+                found.push_back({u32(directory + 16 * i), u32(directory + 16 * i + 4)});
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace headless_run
