@@ -19,13 +19,13 @@ extern int16_t last_progress;
 // Why a run stops before it is done. Whatever the reason, the user is told on screen.
 enum class Status : uint8_t {
     ok,
-    things_too_big,      // a THINGS lump holds more than 1000 records
-    things_misplaced,    // a THINGS lump runs past the end of the WAD or over other data
-    backup_unreadable,   // KVELDAR.BAK exists but cannot be opened
-    backup_read_failed,  // KVELDAR.BAK failed part way through the restore pass
-    backup_mismatch,     // KVELDAR.BAK is not the size this WAD's maps need
-    backup_not_created,  // KVELDAR.BAK could not be written
-    wad_write_failed,    // bytes did not reach the WAD
+    things_too_big,     // a THINGS lump holds more than 1000 records
+    things_misplaced,   // a THINGS lump runs past the end of the WAD or over other data
+    backup_unreadable,  // KVELDAR.BAK exists but cannot be opened
+    backup_read_failed, // KVELDAR.BAK failed part way through the restore pass
+    backup_mismatch,    // KVELDAR.BAK is not the size this WAD's maps need
+    backup_not_created, // KVELDAR.BAK could not be written
+    wad_write_failed,   // bytes did not reach the WAD
 };
 
 // Lump index of map j's (1..9) THINGS lump, the first at or after its E1Mj marker, or -1.
