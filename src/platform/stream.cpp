@@ -7,8 +7,6 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 
-#include <string.h>
-
 namespace platform {
 
 constexpr uint32_t stream_buffer_bytes = 8192;
@@ -148,7 +146,7 @@ uint32_t read(Stream *s, void *dst, uint32_t n) {
         if (chunk > n - done) {
             chunk = n - done;
         }
-        memcpy(out + done, s->buffer + s->cursor, chunk);
+        __builtin_memcpy(out + done, s->buffer + s->cursor, chunk);
         s->cursor += chunk;
         done += chunk;
     }
