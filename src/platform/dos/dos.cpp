@@ -227,7 +227,8 @@ int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
     uint8_t *out = static_cast<uint8_t *>(dst);
     uint32_t done = 0;
     while (done < n) {
-        const uint16_t want = n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
+        const uint16_t want =
+            n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
         const Call c = call_with(0x3F00, h, want, out + done);
         if (c.carry) {
             return -1;
@@ -249,7 +250,8 @@ int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
     uint32_t done = 0;
     // Never a write of 0 bytes: to DOS that means "cut the file here".
     while (done < n) {
-        const uint16_t want = n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
+        const uint16_t want =
+            n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
         const Call c = call_with(0x4000, h, want, in + done);
         if (c.carry || c.ax != want) {
             return -1;
@@ -300,8 +302,8 @@ bool raw_rename(const char *from, const char *to) {
                  "popw %%ds\n\t"
                  "popl %%ebp\n\t"
                  "setc %[carry]"
-                 : [carry] "=m"(carry), "+a"(ax), "+d"(dx), "+D"(di),
-                   [old_segment] "+S"(old_segment), [new_segment] "+b"(new_segment)
+                 : [carry] "=m"(carry), "+a"(ax), "+d"(dx),
+                   "+D"(di), [old_segment] "+S"(old_segment), [new_segment] "+b"(new_segment)
                  :
                  : "ecx", "memory", "cc");
     return carry == 0;
