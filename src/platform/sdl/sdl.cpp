@@ -285,6 +285,11 @@ void wait_for_key() {
 namespace sdl_backend {
 
 bool start() {
+    // Without a Wayland session, asking Wayland only prints noise; X11 or the console's
+    // KMS/DRM are what can show a window then.
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return false;
     }
