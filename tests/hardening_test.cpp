@@ -349,10 +349,6 @@ std::string as_user() {
     return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
 }
 
-std::string headless_as_user() {
-    return as_user().empty() ? "" : as_user();
-}
-
 } // namespace
 
 TEST(OddFiles, AReadOnlyDoom1IsPassedOverForAWritableDoom) {
@@ -364,7 +360,7 @@ TEST(OddFiles, AReadOnlyDoom1IsPassedOverForAWritableDoom) {
     fs::permissions(dir / "doom1.wad",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir / "doom.wad", fs::perms::all);
-    const Outcome run = run_in(dir, "6\n\n\n", headless_as_user());
+    const Outcome run = run_in(dir, "6\n\n\n", as_user());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(read_file(dir / "doom1.wad") == good);
     EXPECT_FALSE(read_file(dir / "doom.wad") == good);
@@ -399,7 +395,7 @@ TEST(OddFiles, ABackupThatCannotBeReadRefusesTheRun) {
     fs::permissions(dir, fs::perms::all);
     fs::permissions(dir / "doom1.wad", fs::perms::all);
     fs::permissions(dir / "KVELDAR.BAK", fs::perms::none);
-    run = run_in(dir, "3\n\n\n", headless_as_user());
+    run = run_in(dir, "3\n\n\n", as_user());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(read_file(dir / "doom1.wad") == good);
     EXPECT_TRUE(screen_text::shows_text(read_png(screen(dir, 1)).pixels.data(), 0, 2,
