@@ -8,7 +8,9 @@ namespace vga {
 
 constexpr int text_pixel_width = 720;  // 80 cells of 9 pixels
 constexpr int text_pixel_height = 400; // 25 cells of 16 pixels
-constexpr int blink_period_ms = 500;   // each phase of a blinking cell, about 2 Hz in all
+// A blinking cell shows and hides for this long each: about two blinks a second, close to
+// the VGA's 32 frames at 70 Hz.
+constexpr int blink_phase_ms = 250;
 
 // The code page 437 glyphs of an 8x16 console font, 16 bytes per character, bit 7 the
 // leftmost pixel. Generated at build time.

@@ -72,7 +72,7 @@ SDL_Rect picture_rect(int logical_width, int logical_height) {
 }
 
 bool blink_visible() {
-    return (SDL_GetTicks() / vga::blink_period_ms) % 2 == 0;
+    return (SDL_GetTicks() / vga::blink_phase_ms) % 2 == 0;
 }
 
 void present() {
@@ -252,7 +252,7 @@ void wait_for_key() {
         SDL_Event event;
         bool got = false;
         if (mode == platform::mode_text && vga::has_blinking(text)) {
-            const Uint32 phase = vga::blink_period_ms - SDL_GetTicks() % vga::blink_period_ms;
+            const Uint32 phase = vga::blink_phase_ms - SDL_GetTicks() % vga::blink_phase_ms;
             got = SDL_WaitEventTimeout(&event, static_cast<int>(phase)) != 0;
         } else {
             got = SDL_WaitEvent(&event) != 0;
