@@ -26,7 +26,10 @@ constexpr int break_status = 130;
 SDL_Window *window;
 SDL_Renderer *renderer;
 SDL_Texture *graphics_texture;
-SDL_Texture *text_texture;
+// The text screen in both blink phases, rendered again only when the cells change.
+SDL_Texture *text_textures[2];
+uint8_t text_rendered[platform::text_bytes];
+bool text_textures_valid;
 
 uint8_t mode = platform::mode_text;
 uint8_t frame[platform::frame_bytes];
@@ -75,6 +78,30 @@ bool blink_visible() {
     return (SDL_GetTicks() / vga::blink_phase_ms) % 2 == 0;
 }
 
+void render_text_textures() {
+    static uint8_t indices[vga::text_pixel_width * vga::text_pixel_height];
+    uint8_t rgb[16 * 3];
+    vga::text_palette(rgb);
+    for (int visible = 0; visible < 2; ++visible) {
+        void *pixels = nullptr;
+        int pitch = 0;
+        vga::render_text(text, visible != 0, indices);
+        if (SDL_LockTexture(text_textures[visible], nullptr, &pixels, &pitch) != 0) {
+            continue;
+        }
+        for (int y = 0; y < vga::text_pixel_height; ++y) {
+            Uint32 *row = reinterpret_cast<Uint32 *>(static_cast<uint8_t *>(pixels) + y * pitch);
+            for (int x = 0; x < vga::text_pixel_width; ++x) {
+                const uint8_t *c = rgb + 3 * indices[y * vga::text_pixel_width + x];
+                row[x] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+            }
+        }
+        SDL_UnlockTexture(text_textures[visible]);
+    }
+    std::memcpy(text_rendered, text, sizeof text);
+    text_textures_valid = true;
+}
+
 void present() {
     void *pixels = nullptr;
     int pitch = 0;
@@ -99,23 +126,11 @@ void present() {
         const SDL_Rect rect = picture_rect(320, 240);
         SDL_RenderCopy(renderer, graphics_texture, nullptr, &rect);
     } else {
-        static uint8_t indices[vga::text_pixel_width * vga::text_pixel_height];
-        uint8_t rgb[16 * 3];
-        vga::text_palette(rgb);
-        vga::render_text(text, blink_visible(), indices);
-        if (SDL_LockTexture(text_texture, nullptr, &pixels, &pitch) == 0) {
-            for (int y = 0; y < vga::text_pixel_height; ++y) {
-                Uint32 *row =
-                    reinterpret_cast<Uint32 *>(static_cast<uint8_t *>(pixels) + y * pitch);
-                for (int x = 0; x < vga::text_pixel_width; ++x) {
-                    const uint8_t *c = rgb + 3 * indices[y * vga::text_pixel_width + x];
-                    row[x] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
-                }
-            }
-            SDL_UnlockTexture(text_texture);
+        if (!text_textures_valid || std::memcmp(text_rendered, text, sizeof text) != 0) {
+            render_text_textures();
         }
         const SDL_Rect rect = picture_rect(720, 540);
-        SDL_RenderCopy(renderer, text_texture, nullptr, &rect);
+        SDL_RenderCopy(renderer, text_textures[blink_visible() ? 1 : 0], nullptr, &rect);
     }
     SDL_RenderPresent(renderer);
     last_present = SDL_GetTicks();
@@ -326,10 +341,14 @@ bool start() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     graphics_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    text_texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                          vga::text_pixel_width, vga::text_pixel_height);
-    if (graphics_texture == nullptr || text_texture == nullptr) {
+    for (SDL_Texture *&texture : text_textures) {
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    vga::text_pixel_width, vga::text_pixel_height);
+        if (texture == nullptr) {
+            return false;
+        }
+    }
+    if (graphics_texture == nullptr) {
         return false;
     }
     SDL_StartTextInput();
