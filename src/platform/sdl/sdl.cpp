@@ -4,6 +4,10 @@
 // shows them whenever the core waits for a key, and at least every 50 ms while it works
 // (through the stream layer's busy hook). The 320x200 screen is shown at 4:3, as a VGA
 // monitor stretches it, scaled by whole numbers where that fits the window.
+//
+// Pixels go straight to the window surface, scaled nearest-neighbour on the CPU: the whole
+// picture when it changes, and only the blinking cells when the blink phase turns, so that
+// a waiting window costs next to nothing even without a GPU.
 #include "platform/sdl/sdl.h"
 
 #include "platform/backend.h"
@@ -24,12 +28,8 @@ constexpr Uint32 busy_refresh_ms = 50;
 constexpr int break_status = 130;
 
 SDL_Window *window;
-SDL_Renderer *renderer;
-SDL_Texture *graphics_texture;
-// The text screen in both blink phases, rendered again only when the cells change.
-SDL_Texture *text_textures[2];
-uint8_t text_rendered[platform::text_bytes];
-bool text_textures_valid;
+// Where pixels are drawn when the window surface is not 32-bit: a copy blitted onto it.
+SDL_Surface *shadow;
 
 uint8_t mode = platform::mode_text;
 uint8_t frame[platform::frame_bytes];
@@ -37,6 +37,17 @@ uint8_t text[platform::text_bytes];
 uint8_t dac[3 * platform::dac_entries];
 
 Uint32 last_present;
+
+// The picture to show, in the drawing surface's pixel format: the 320x200 screen, or the
+// 720x400 text screen in its hidden (0) and visible (1) blink phases.
+Uint32 source[2][vga::text_pixel_width * vga::text_pixel_height];
+int source_width, source_height;
+int shown_height; // the 4:3 height the source is stretched to: 240 or 540
+uint8_t source_mode = 0xFF;
+uint8_t source_text[platform::text_bytes];
+Uint32 source_format; // SDL pixel format the source was made for
+SDL_Rect picture;     // where the source lies in the window, as last presented
+bool shown_phase;
 
 // Bytes of keys already pressed and not yet read: an extended key is two bytes.
 uint8_t pending_keys[16];
@@ -55,9 +66,7 @@ void blank_text() {
 }
 
 // Where the picture goes in the window: 4:3, by a whole factor when that loses little.
-SDL_Rect picture_rect(int logical_width, int logical_height) {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
+SDL_Rect picture_rect(int width, int height, int logical_width, int logical_height) {
     double scale = static_cast<double>(width) / logical_width;
     if (static_cast<double>(height) / logical_height < scale) {
         scale = static_cast<double>(height) / logical_height;
@@ -78,61 +87,131 @@ bool blink_visible() {
     return (SDL_GetTicks() / vga::blink_phase_ms) % 2 == 0;
 }
 
-void render_text_textures() {
-    static uint8_t indices[vga::text_pixel_width * vga::text_pixel_height];
-    uint8_t rgb[16 * 3];
-    vga::text_palette(rgb);
-    for (int visible = 0; visible < 2; ++visible) {
-        void *pixels = nullptr;
-        int pitch = 0;
-        vga::render_text(text, visible != 0, indices);
-        if (SDL_LockTexture(text_textures[visible], nullptr, &pixels, &pitch) != 0) {
-            continue;
-        }
-        for (int y = 0; y < vga::text_pixel_height; ++y) {
-            Uint32 *row = reinterpret_cast<Uint32 *>(static_cast<uint8_t *>(pixels) + y * pitch);
-            for (int x = 0; x < vga::text_pixel_width; ++x) {
-                const uint8_t *c = rgb + 3 * indices[y * vga::text_pixel_width + x];
-                row[x] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
-            }
-        }
-        SDL_UnlockTexture(text_textures[visible]);
-    }
-    std::memcpy(text_rendered, text, sizeof text);
-    text_textures_valid = true;
-}
-
-void present() {
-    void *pixels = nullptr;
-    int pitch = 0;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+// Brings source[] up to date with the core's memory, in the given pixel format.
+void build_source(const SDL_PixelFormat *format) {
     if (mode == platform::mode_graphics) {
         Uint32 colours[256];
         for (int i = 0; i < 256; ++i) {
-            colours[i] = 0xFF000000u | vga::dac_to_8bit(dac[3 * i]) << 16 |
-                         vga::dac_to_8bit(dac[3 * i + 1]) << 8 | vga::dac_to_8bit(dac[3 * i + 2]);
+            colours[i] =
+                SDL_MapRGB(format, vga::dac_to_8bit(dac[3 * i]), vga::dac_to_8bit(dac[3 * i + 1]),
+                           vga::dac_to_8bit(dac[3 * i + 2]));
         }
-        if (SDL_LockTexture(graphics_texture, nullptr, &pixels, &pitch) == 0) {
-            for (int y = 0; y < platform::screen_height; ++y) {
-                Uint32 *row =
-                    reinterpret_cast<Uint32 *>(static_cast<uint8_t *>(pixels) + y * pitch);
-                for (int x = 0; x < platform::screen_width; ++x) {
-                    row[x] = colours[frame[y * platform::screen_width + x]];
-                }
+        for (int i = 0; i < platform::frame_bytes; ++i) {
+            source[0][i] = source[1][i] = colours[frame[i]];
+        }
+        source_width = platform::screen_width;
+        source_height = platform::screen_height;
+        shown_height = 240;
+    } else if (source_mode != mode || source_format != format->format ||
+               std::memcmp(source_text, text, sizeof text) != 0) {
+        static uint8_t indices[vga::text_pixel_width * vga::text_pixel_height];
+        uint8_t rgb[16 * 3];
+        vga::text_palette(rgb);
+        Uint32 colours[16];
+        for (int i = 0; i < 16; ++i) {
+            colours[i] = SDL_MapRGB(format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+        }
+        for (int visible = 0; visible < 2; ++visible) {
+            vga::render_text(text, visible != 0, indices);
+            for (int i = 0; i < vga::text_pixel_width * vga::text_pixel_height; ++i) {
+                source[visible][i] = colours[indices[i]];
             }
-            SDL_UnlockTexture(graphics_texture);
         }
-        const SDL_Rect rect = picture_rect(320, 240);
-        SDL_RenderCopy(renderer, graphics_texture, nullptr, &rect);
-    } else {
-        if (!text_textures_valid || std::memcmp(text_rendered, text, sizeof text) != 0) {
-            render_text_textures();
-        }
-        const SDL_Rect rect = picture_rect(720, 540);
-        SDL_RenderCopy(renderer, text_textures[blink_visible() ? 1 : 0], nullptr, &rect);
+        std::memcpy(source_text, text, sizeof text);
+        source_width = vga::text_pixel_width;
+        source_height = vga::text_pixel_height;
+        shown_height = 540;
     }
-    SDL_RenderPresent(renderer);
+    source_mode = mode;
+    source_format = format->format;
+}
+
+// Scales the source box [sx0, sx1) x [sy0, sy1) of `pixels` into its place in the surface
+// and gives the window rectangle it covered.
+SDL_Rect scale_into(SDL_Surface *surface, const Uint32 *pixels, int sx0, int sy0, int sx1,
+                    int sy1) {
+    const int dx0 = picture.x + (sx0 * picture.w + source_width - 1) / source_width;
+    const int dx1 = picture.x + (sx1 * picture.w + source_width - 1) / source_width;
+    const int dy0 = picture.y + (sy0 * picture.h + source_height - 1) / source_height;
+    const int dy1 = picture.y + (sy1 * picture.h + source_height - 1) / source_height;
+    for (int dy = dy0; dy < dy1; ++dy) {
+        const int sy = (dy - picture.y) * source_height / picture.h;
+        Uint32 *row = reinterpret_cast<Uint32 *>(static_cast<uint8_t *>(surface->pixels) +
+                                                 dy * surface->pitch);
+        const Uint32 *from = pixels + sy * source_width;
+        for (int dx = dx0; dx < dx1; ++dx) {
+            row[dx] = from[(dx - picture.x) * source_width / picture.w];
+        }
+    }
+    return SDL_Rect{dx0, dy0, dx1 - dx0, dy1 - dy0};
+}
+
+// The surface to draw on: the window's own when it has 32-bit pixels, else the shadow.
+SDL_Surface *drawing_surface(SDL_Surface *screen) {
+    if (screen->format->BytesPerPixel == 4) {
+        return screen;
+    }
+    if (shadow == nullptr || shadow->w != screen->w || shadow->h != screen->h) {
+        SDL_FreeSurface(shadow);
+        shadow =
+            SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    return shadow;
+}
+
+void present() {
+    SDL_Surface *screen = SDL_GetWindowSurface(window);
+    SDL_Surface *surface = screen != nullptr ? drawing_surface(screen) : nullptr;
+    if (surface == nullptr) {
+        return;
+    }
+    build_source(surface->format);
+    shown_phase = blink_visible();
+    picture = picture_rect(surface->w, surface->h, source_width, shown_height);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_LockSurface(surface);
+    scale_into(surface, source[shown_phase ? 1 : 0], 0, 0, source_width, source_height);
+    SDL_UnlockSurface(surface);
+    if (surface != screen) {
+        SDL_BlitSurface(surface, nullptr, screen, nullptr);
+    }
+    SDL_UpdateWindowSurface(window);
+    last_present = SDL_GetTicks();
+}
+
+// The blink phase turned: only the blinking cells change.
+void show_blink() {
+    SDL_Surface *screen = SDL_GetWindowSurface(window);
+    if (screen == nullptr || screen->format->BytesPerPixel != 4 || source_mode != mode ||
+        std::memcmp(source_text, text, sizeof text) != 0 ||
+        picture_rect(screen->w, screen->h, source_width, shown_height).w != picture.w ||
+        picture_rect(screen->w, screen->h, source_width, shown_height).h != picture.h) {
+        present();
+        return;
+    }
+    shown_phase = blink_visible();
+    SDL_Rect changed[platform::text_columns * platform::text_rows];
+    int count = 0;
+    SDL_LockSurface(screen);
+    // One rectangle for each run of blinking cells in a row.
+    for (int row = 0; row < platform::text_rows; ++row) {
+        int column = 0;
+        while (column < platform::text_columns) {
+            const int first = column;
+            while (column < platform::text_columns &&
+                   (text[2 * (platform::text_columns * row + column) + 1] & 0x80)) {
+                ++column;
+            }
+            if (column > first) {
+                changed[count++] = scale_into(screen, source[shown_phase ? 1 : 0], 9 * first,
+                                              16 * row, 9 * column, 16 * row + 16);
+            } else {
+                ++column;
+            }
+        }
+    }
+    SDL_UnlockSurface(screen);
+    SDL_UpdateWindowSurfaceRects(window, changed, count);
     last_present = SDL_GetTicks();
 }
 
@@ -273,7 +352,7 @@ void wait_for_key() {
             got = SDL_WaitEvent(&event) != 0;
         }
         if (!got) {
-            present(); // the blink phase turned
+            show_blink();
             continue;
         }
         switch (event.type) {
@@ -305,6 +384,9 @@ bool start() {
     if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
     }
+    // The window surface is drawn on the CPU; handing it to a GL renderer would only add a
+    // texture upload to every update (and, without a GPU, a software GL).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return false;
     }
@@ -329,26 +411,6 @@ bool start() {
     window = SDL_CreateWindow("kveldar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
-        return false;
-    }
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer == nullptr) {
-        return false;
-    }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    graphics_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    for (SDL_Texture *&texture : text_textures) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    vga::text_pixel_width, vga::text_pixel_height);
-        if (texture == nullptr) {
-            return false;
-        }
-    }
-    if (graphics_texture == nullptr) {
         return false;
     }
     SDL_StartTextInput();
