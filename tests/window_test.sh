@@ -55,6 +55,17 @@ finish() {
     echo $status
 }
 
+# Answers the two closing waits with Enter; the run must then end with status 0.
+close_and_expect_success() {
+    xdotool key Return
+    sleep 0.3
+    xdotool key Return
+    local status
+    status=$(finish)
+    echo "$1: exit status $status"
+    [ "$status" -eq 0 ] || exit 1
+}
+
 # The WAD kveldar-headless leaves for these keys, starting from the same files as window/.
 headless_wad() {
     rm -rf headless && cp -r window headless
@@ -74,12 +85,7 @@ import -window "$window" menu.png
 colours=$(identify -format '%k' menu.png)
 echo "screenshot: $(identify -format '%wx%h' menu.png), $colours colours"
 [ "$colours" -gt 100 ] || { echo "the window looks blank"; exit 1; }
-xdotool key Return
-sleep 0.3
-xdotool key Return
-status=$(finish)
-echo "typed 2: exit status $status"
-[ "$status" -eq 0 ] || exit 1
+close_and_expect_success "typed 2"
 cmp -s window/doom1.wad "$wad" && { echo "the WAD was not rewritten"; exit 1; }
 cmp window/doom1.wad headless/doom1.wad || { echo "the WAD differs from kveldar-headless"; exit 1; }
 cmp window/KVELDAR.BAK headless/KVELDAR.BAK || { echo "KVELDAR.BAK differs"; exit 1; }
@@ -92,12 +98,7 @@ xdotool key Up
 xdotool type "5"
 xdotool key Return
 sleep 0.3
-xdotool key Return
-sleep 0.3
-xdotool key Return
-status=$(finish)
-echo "up arrow: exit status $status"
-[ "$status" -eq 0 ] || exit 1
+close_and_expect_success "up arrow"
 cmp window/doom1.wad headless/doom1.wad || { echo "the up arrow did not act as 0, 72"; exit 1; }
 
 # 3. Ctrl+C at the menu ends the program at once.
