@@ -1,0 +1,18 @@
+# The core's sources, listed once. The host library, KVELDAR.COM and the web build all
+# compile exactly these; paths are relative to the top folder.
+set(KVELDAR_CORE_SOURCES
+    assets/font.cpp
+    assets/closing_screen.cpp
+    src/main/sequence.cpp
+    src/episode/episode.cpp
+    src/episode/rules.cpp
+    src/wad/wad.cpp
+    src/display/screen.cpp
+    src/display/picture.cpp
+    src/display/title.cpp
+)
+
+# The buffered streams every backend shares, over the backend's raw files.
+set(KVELDAR_STREAM_SOURCES
+    src/platform/stream.cpp
+)
