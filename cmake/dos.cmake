@@ -88,6 +88,7 @@ set(KVELDAR_DOS_SOURCES
 )
 
 set(dos_dir ${CMAKE_BINARY_DIR}/dos)
+file(MAKE_DIRECTORY ${dos_dir}/obj)
 set(dos_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES} ${KVELDAR_DOS_SOURCES})
 set(dos_objects ${dos_dir}/obj/startup.o)
 add_custom_command(
