@@ -14,7 +14,7 @@ constexpr int16_t weapon = 2001, medikit = 2012, health_bonus = 2014;
 int16_t transform(int16_t type, int16_t choice, int16_t &rank) {
     wad_image::Bytes record = wad_image::things({type});
     const wad_image::Bytes before = record;
-    transform_thing(record.data(), choice, rank);
+    transform_thing(wad::ThingRecord(record.data()), choice, rank);
     // Only the type field may change.
     for (size_t i = 0; i < record.size(); ++i) {
         if (i != 6 && i != 7) {

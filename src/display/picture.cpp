@@ -4,7 +4,8 @@
 // (width, height, left and top offsets, signed 16-bit) and a table of `width` 32-bit
 // offsets, counted from the start of the lump, one per column. A column is a run of
 // posts: a top row (topdelta), a pixel count, a spare byte, the pixels top to bottom and
-// one more spare byte. The WAD's pictures end each column with a topdelta of 255.
+// one more spare byte. The WAD's pictures end each column with a topdelta of 255. (The
+// layouts are in wad/formats.h.)
 //
 // The decoder reads the column data, everything after the offset table, into lump_buffer
 // in one go and rebases the offsets onto it. A column ends at the first topdelta on or
@@ -16,8 +17,7 @@
 #include "display/picture.h"
 
 #include "display/screen.h"
-#include "platform/platform.h"
-#include "wad/bytes.h"
+#include "wad/formats.h"
 #include "wad/wad.h"
 
 namespace display {
@@ -29,10 +29,12 @@ int16_t patch_height;
 
 namespace {
 
+using wad::flat_side;
+using wad::PatchHeader;
+using wad::Post;
+
 constexpr int canvas_width = 320;
 constexpr int canvas_height = 200;
-constexpr int header_bytes = 8;
-constexpr int flat_side = 64;
 
 int32_t column_table[canvas_width];
 
@@ -45,18 +47,19 @@ void decode_column(int16_t j, int32_t start, int32_t available) {
         return;
     }
     const uint8_t *data = lump_buffer + start;
-    const int32_t end = available - start;
+    const uint32_t end = static_cast<uint32_t>(available - start);
     const int last_row = patch_height - 1;
-    int32_t p = 0;
+    uint32_t post = 0; // the first byte of the post
     int row = 0;
-    // p grows by at least three every post, so the loop ends with the data at the latest.
-    while (row < last_row && p < end) {
-        row = data[p++];
-        if (row >= last_row || p >= end) {
+    // Every post moves on by at least four bytes, so the loop ends with the data at the
+    // latest.
+    while (row < last_row && post + Post::topdelta_at < end) {
+        row = data[post + Post::topdelta_at];
+        if (row >= last_row || post + Post::length_at >= end) {
             break;
         }
-        const int count = data[p];
-        p += 2;
+        const int count = data[post + Post::length_at];
+        uint32_t p = post + Post::pixels_at;
         for (int i = 0; i < count; ++i, ++row, ++p) {
             if (p >= end) {
                 return;
@@ -65,54 +68,51 @@ void decode_column(int16_t j, int32_t start, int32_t available) {
                 canvas[row * canvas_width + j] = data[p];
             }
         }
-        ++p;
+        post = p + Post::trailer_bytes;
     }
 }
 
 } // namespace
 
-void read_wad_bytes(uint32_t n) {
+void read_wad_bytes(int16_t index, uint32_t at, uint32_t n) {
     if (n > lump_buffer_bytes) {
         n = lump_buffer_bytes;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-        lump_buffer[i] = static_cast<uint8_t>(platform::read_byte(wad::wad_file));
-    }
+    wad::read_lump_part(index, at, lump_buffer, n);
 }
 
 int16_t decode_patch(int16_t index) {
-    if (!wad::seek_lump(index)) {
-        return 1;
+    uint8_t raw_header[PatchHeader::bytes];
+    if (wad::read_lump_part(index, 0, raw_header, PatchHeader::bytes) != PatchHeader::bytes) {
+        return 1; // no such lump, or it lies past the end of the file
     }
-    int32_t remaining = static_cast<int32_t>(wad::current_entry.size);
-    uint8_t header[header_bytes];
-    if (platform::read(wad::wad_file, header, header_bytes) != header_bytes) {
-        return 1; // the lump lies past the end of the file
-    }
-    patch_width = bytes::s16(header, 0);
-    patch_height = bytes::s16(header, 2);
-    remaining -= header_bytes;
+    const PatchHeader header = PatchHeader::decode(raw_header);
+    patch_width = header.width;
+    patch_height = header.height;
     if (patch_width < 1 || patch_height < 1 || patch_width > canvas_width ||
         patch_height > canvas_height) {
         return 1;
     }
 
-    const int32_t table_bytes = 4 * patch_width;
-    uint8_t raw[4 * canvas_width];
-    if (remaining < table_bytes ||
-        platform::read(wad::wad_file, raw, static_cast<uint32_t>(table_bytes)) !=
-            static_cast<uint32_t>(table_bytes)) {
-        return 1; // the lump is shorter than its own column table
+    const uint32_t table_bytes = PatchHeader::column_offset_bytes * patch_width;
+    const uint32_t data_at = PatchHeader::bytes + table_bytes; // where the columns begin
+    const uint32_t lump_size = wad::current_entry.size;
+    // A lump shorter than its own column table, or longer than a signed 32-bit count of
+    // bytes, is no picture.
+    uint8_t raw[PatchHeader::column_offset_bytes * canvas_width];
+    if (lump_size > 0x7FFFFFFFu || lump_size < data_at ||
+        wad::read_lump_part(index, PatchHeader::bytes, raw, table_bytes) != table_bytes) {
+        return 1;
     }
-    remaining -= table_bytes;
     for (int16_t j = 0; j < patch_width; ++j) {
-        column_table[j] = static_cast<int32_t>(bytes::u32(raw, 4 * j) -
-                                               static_cast<uint32_t>(header_bytes + table_bytes));
+        column_table[j] = static_cast<int32_t>(
+            wad::read_u32(raw, PatchHeader::column_offset_bytes * j) - data_at);
     }
 
+    const uint32_t remaining = lump_size - data_at;
     const int32_t available =
-        remaining < static_cast<int32_t>(lump_buffer_bytes) ? remaining : lump_buffer_bytes;
-    read_wad_bytes(static_cast<uint32_t>(available));
+        static_cast<int32_t>(remaining < lump_buffer_bytes ? remaining : lump_buffer_bytes);
+    read_wad_bytes(index, data_at, static_cast<uint32_t>(available));
     for (int16_t j = 0; j < patch_width; ++j) {
         decode_column(j, column_table[j], available);
     }

@@ -16,9 +16,10 @@ extern uint8_t canvas[320 * 200];
 extern int16_t patch_width;
 extern int16_t patch_height;
 
-// Reads n bytes from the WAD stream's position into lump_buffer, one byte per read; bytes
-// past the end of the file read as 255. At most the buffer's 64000 bytes are read.
-void read_wad_bytes(uint32_t n);
+// Reads n bytes of lump `index`, from byte `at` of the lump on, into lump_buffer; bytes
+// past the end of the file read as 255. At most the buffer's 64000 bytes are read. Only
+// decode_patch calls it.
+void read_wad_bytes(int16_t index, uint32_t at, uint32_t n);
 
 // Decodes picture lump `index` into the top-left of canvas. Returns 0 when decoded; 1
 // when the picture is skipped: no such lump, a header or column table that cannot be

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t palette_bytes = 768;
 constexpr uint32_t title_palette = 7; // PLAYPAL holds 14 palettes of 768 bytes
-constexpr int16_t flat_side = 64;
+using wad::flat_side;
 
 bool palette_loaded;
 

@@ -26,8 +26,10 @@ constexpr const char *backup_name = "KVELDAR.BAK";
 // short never leaves a partial KVELDAR.BAK to restore from.
 constexpr const char *backup_temp_name = "KVELDAR.$$$";
 
+using wad::ThingRecord;
+
 uint32_t record_count() {
-    return wad::current_entry.size / record_bytes;
+    return wad::current_entry.size / ThingRecord::bytes;
 }
 
 // Appends the decimal digits of value, right-aligned in at least width characters.
@@ -74,18 +76,19 @@ bool overlap(const Span &a, const Span &b) {
 Status check_maps(uint32_t *total_records) {
     *total_records = 0;
     uint32_t file_bytes = 0;
-    if (!platform::size(wad::wad_file, &file_bytes)) {
+    if (!wad::wad_size(&file_bytes)) {
         return Status::things_misplaced;
     }
-    const Span header = {0, wad::header_bytes};
+    const Span header = {0, wad::WadHeader::bytes};
     Span directory = {0, 0};
     if (wad::wad_header.infotableofs < file_bytes) {
         const uint32_t searched =
             wad::wad_header.numlumps < 32768u ? wad::wad_header.numlumps : 32768u;
         const uint32_t room = file_bytes - wad::wad_header.infotableofs;
         directory.start = wad::wad_header.infotableofs;
-        directory.end = directory.start +
-                        (wad::entry_bytes * searched < room ? wad::entry_bytes * searched : room);
+        directory.end =
+            directory.start +
+            (wad::LumpEntry::bytes * searched < room ? wad::LumpEntry::bytes * searched : room);
     }
     Span claimed[map_count];
     int16_t found = 0;
@@ -123,7 +126,7 @@ Status open_existing_backup(uint32_t total_records) {
         return Status::backup_unreadable;
     }
     uint32_t bytes = 0;
-    if (!platform::size(backup_file, &bytes) || bytes != total_records * record_bytes) {
+    if (!platform::size(backup_file, &bytes) || bytes != total_records * ThingRecord::bytes) {
         platform::close(backup_file);
         backup_file = nullptr;
         return Status::backup_mismatch;
@@ -145,8 +148,8 @@ Status create_backup() {
         wad::read_lump(things, things_buffer, things_buffer_bytes);
         const uint32_t count = record_count();
         for (uint32_t k = 0; k < count && ok; ++k) {
-            ok = platform::write(out, things_buffer + k * record_bytes, record_bytes) ==
-                 record_bytes;
+            ok = platform::write(out, things_buffer + k * ThingRecord::bytes, ThingRecord::bytes) ==
+                 ThingRecord::bytes;
         }
     }
     ok = platform::close(out) && ok;
@@ -188,15 +191,15 @@ Status restore_pass() {
             continue;
         }
         const uint32_t count = record_count();
-        if (wad::current_entry.size % record_bytes != 0) {
+        if (wad::current_entry.size % ThingRecord::bytes != 0) {
             // The backup holds whole records only; the bytes after them keep what the
             // WAD has, never what an earlier map left in the buffer.
             wad::read_lump(things, things_buffer, things_buffer_bytes);
         }
         for (uint32_t k = 0; k < count; ++k) {
             show_progress(j, k, count);
-            if (platform::read(backup_file, things_buffer + k * record_bytes, record_bytes) !=
-                record_bytes) {
+            if (platform::read(backup_file, things_buffer + k * ThingRecord::bytes,
+                               ThingRecord::bytes) != ThingRecord::bytes) {
                 status = Status::backup_read_failed;
                 break;
             }
@@ -222,7 +225,7 @@ Status transform_pass(int16_t choice) {
         const uint32_t count = record_count();
         for (uint32_t k = 0; k < count; ++k) {
             show_progress(j, k, count);
-            transform_thing(things_buffer + k * record_bytes, choice, running_rank);
+            transform_thing(ThingRecord::at(things_buffer, k), choice, running_rank);
         }
         if (wad::write_lump(things, things_buffer, things_buffer_bytes) != 0) {
             return Status::wad_write_failed;

@@ -8,8 +8,7 @@
 
 namespace episode {
 
-constexpr uint32_t record_bytes = 10; // x, y, angle, type, flags: 16 bits each
-constexpr uint32_t things_buffer_bytes = 10000;
+constexpr uint32_t things_buffer_bytes = 10000; // 1000 records (wad::ThingRecord)
 constexpr int16_t map_count = 9;
 
 extern uint8_t things_buffer[things_buffer_bytes];

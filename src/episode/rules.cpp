@@ -1,8 +1,6 @@
 // The thing transformation rules.
 #include "episode/rules.h"
 
-#include "wad/bytes.h"
-
 namespace episode {
 
 const int16_t monster_ladder[ladder_size] = {
@@ -24,7 +22,6 @@ int16_t running_rank;
 
 namespace {
 
-constexpr uint32_t type_offset = 6;
 constexpr int16_t protected_category = -1;
 constexpr int16_t ordinary_category = 0;
 
@@ -46,12 +43,12 @@ int16_t category(int16_t type) {
 
 } // namespace
 
-void transform_thing(uint8_t *record, int16_t choice, int16_t &rank) {
-    const int16_t type = bytes::s16(record, type_offset);
+void transform_thing(wad::ThingRecord record, int16_t choice, int16_t &rank) {
+    const int16_t type = record.type();
     if (choice <= 0) {
         for (int k = 0; k < ladder_size; ++k) {
             if (type == monster_ladder[k]) {
-                bytes::put16(record, type_offset, static_cast<uint16_t>(monster_ladder[0]));
+                record.set_type(monster_ladder[0]);
             }
         }
         return;
@@ -69,7 +66,7 @@ void transform_thing(uint8_t *record, int16_t choice, int16_t &rank) {
             }
         }
     }
-    bytes::put16(record, type_offset, static_cast<uint16_t>(monster_ladder[rank]));
+    record.set_type(monster_ladder[rank]);
 }
 
 } // namespace episode

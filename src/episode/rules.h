@@ -7,6 +7,8 @@
 // ladder becomes a barrel.
 #pragma once
 
+#include "wad/formats.h"
+
 #include <stdint.h>
 
 namespace episode {
@@ -21,9 +23,9 @@ constexpr int16_t ladder_top = 6;
 // latest monster. Set once by the main sequence, carried through all nine maps.
 extern int16_t running_rank;
 
-// Rewrites the type field (bytes 6..7) of one 10-byte THINGS record for choice (-1 or
-// 1..6). rank, the caller's running_rank (1..6), is read and updated under the harder
+// Rewrites the type of one THINGS record for choice (-1 or 1..6); no other field is read or
+// written. rank, the caller's running_rank (1..6), is read and updated under the harder
 // rules.
-void transform_thing(uint8_t *record, int16_t choice, int16_t &rank);
+void transform_thing(wad::ThingRecord record, int16_t choice, int16_t &rank);
 
 } // namespace episode

@@ -3,12 +3,11 @@
 // A WAD file starts with a 12-byte header: four identification bytes, the number of
 // directory entries and the file offset of the directory, both 32-bit little-endian. The
 // directory is an array of 16-byte entries (lump offset, lump size, an 8-byte NUL-padded
-// name) that may lie anywhere in the file, as may the lumps themselves. No copy of the
+// name) that may lie anywhere in the file, as may the lumps themselves (the layouts are in
+// wad/formats.h). No copy of the
 // directory is kept: every search reads it again through the stream, one entry at a
 // time, from one seek.
 #include "wad/wad.h"
-
-#include "wad/bytes.h"
 
 namespace wad {
 
@@ -21,20 +20,26 @@ namespace {
 // Reads the entry at the stream's position into current_entry. A short read (a directory
 // cut off by the end of the file) leaves current_entry as it was and returns false.
 bool read_entry() {
-    uint8_t raw[entry_bytes];
-    if (platform::read(wad_file, raw, entry_bytes) != entry_bytes) {
+    uint8_t raw[LumpEntry::bytes];
+    if (platform::read(wad_file, raw, LumpEntry::bytes) != LumpEntry::bytes) {
         return false;
     }
-    current_entry.filepos = bytes::u32(raw, 0);
-    current_entry.size = bytes::u32(raw, 4);
-    for (int i = 0; i < 8; ++i) {
-        current_entry.name[i] = raw[8 + i];
-    }
+    current_entry = LumpEntry::decode(raw);
     return true;
 }
 
 uint32_t entry_offset(int16_t index) {
-    return wad_header.infotableofs + entry_bytes * static_cast<uint32_t>(index);
+    return wad_header.infotableofs + LumpEntry::bytes * static_cast<uint32_t>(index);
+}
+
+// Copies n bytes from the stream's position into buffer. Bytes past the end of the file
+// read as 255, the end-of-file code cut to a byte. Returns how many the file supplied.
+uint32_t read_here(uint8_t *buffer, uint32_t n) {
+    const uint32_t got = platform::read(wad_file, buffer, n);
+    for (uint32_t i = got; i < n; ++i) {
+        buffer[i] = static_cast<uint8_t>(platform::end_of_file);
+    }
+    return got;
 }
 
 bool is_entry(int16_t index) {
@@ -53,14 +58,10 @@ int16_t open_wad() {
     }
     // Any file is taken as a WAD; a short one leaves the missing fields zero, so that
     // every search comes up empty.
-    uint8_t raw[header_bytes] = {};
+    uint8_t raw[WadHeader::bytes] = {};
     platform::seek(wad_file, 0);
-    platform::read(wad_file, raw, header_bytes);
-    for (int i = 0; i < 4; ++i) {
-        wad_header.identification[i] = raw[i];
-    }
-    wad_header.numlumps = bytes::u32(raw, 4);
-    wad_header.infotableofs = bytes::u32(raw, 8);
+    platform::read(wad_file, raw, WadHeader::bytes);
+    wad_header = WadHeader::decode(raw);
     return 0;
 }
 
@@ -69,7 +70,7 @@ int16_t find_lump_from(int16_t start, const char *name) {
     while (name[len] != 0) {
         ++len;
     }
-    if (start >= 0 && wad_file != nullptr && len <= 8) {
+    if (start >= 0 && wad_file != nullptr && len <= static_cast<int>(LumpEntry::name_bytes)) {
         platform::seek(wad_file, entry_offset(start));
         // The index is 16-bit: past 32767 it turns negative and the search ends there.
         for (int16_t i = start; i >= 0 && static_cast<uint32_t>(i) < wad_header.numlumps;
@@ -111,10 +112,23 @@ int16_t read_lump(int16_t index, uint8_t *buffer, uint32_t capacity) {
         return 1;
     }
     const uint32_t n = current_entry.size < capacity ? current_entry.size : capacity;
-    for (uint32_t i = 0; i < n; ++i) {
-        buffer[i] = static_cast<uint8_t>(platform::read_byte(wad_file));
-    }
+    read_here(buffer, n);
     return 0;
+}
+
+uint32_t read_lump_part(int16_t index, uint32_t at, uint8_t *buffer, uint32_t n) {
+    if (!seek_lump(index)) {
+        return 0;
+    }
+    if (at > 0xFFFFFFFFu - current_entry.filepos) {
+        // Beyond the 32-bit file offsets: no file has bytes there.
+        for (uint32_t i = 0; i < n; ++i) {
+            buffer[i] = 0xFF;
+        }
+        return 0;
+    }
+    platform::seek(wad_file, current_entry.filepos + at);
+    return read_here(buffer, n);
 }
 
 int16_t write_lump(int16_t index, const uint8_t *buffer, uint32_t capacity) {
@@ -126,6 +140,10 @@ int16_t write_lump(int16_t index, const uint8_t *buffer, uint32_t capacity) {
         ok = platform::write_byte(wad_file, buffer[i]) && ok;
     }
     return ok ? 0 : 1;
+}
+
+bool wad_size(uint32_t *bytes) {
+    return wad_file != nullptr && platform::size(wad_file, bytes);
 }
 
 int16_t close_wad() {

@@ -4,27 +4,12 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "wad/formats.h"
 
 #include <stdint.h>
 
 namespace wad {
 
-// The 12-byte header at offset 0: "IWAD"/"PWAD", entry count, directory offset.
-struct WadHeader {
-    uint8_t identification[4];
-    uint32_t numlumps;
-    uint32_t infotableofs;
-};
-
-// One 16-byte directory entry: where the lump starts, its length, its NUL-padded name.
-struct LumpEntry {
-    uint32_t filepos;
-    uint32_t size;
-    uint8_t name[8];
-};
-
-constexpr uint32_t header_bytes = 12;
-constexpr uint32_t entry_bytes = 16;
 constexpr int16_t not_found = -1;
 
 extern platform::Stream *wad_file;
@@ -52,10 +37,21 @@ bool seek_lump(int16_t index);
 // read as 255. Returns 0, or 1 when index is no lump (nothing is read).
 int16_t read_lump(int16_t index, uint8_t *buffer, uint32_t capacity);
 
+// Copies n bytes of lump `index`, from byte `at` of the lump on, into buffer; n is the
+// caller's bound (its buffer's room), and is not cut at the lump's size. Bytes past the
+// end of the file read as 255. Afterwards current_entry holds the lump's entry. Returns
+// how many of the n bytes the file supplied: n, fewer where the file ends, 0 when index
+// is no lump (then nothing is stored).
+uint32_t read_lump_part(int16_t index, uint32_t at, uint8_t *buffer, uint32_t n);
+
 // Overwrites lump `index` with its own size in bytes from buffer. Returns 0; 1 when index
 // is no lump or the lump is larger than capacity (nothing is written), or when a write
 // failed.
 int16_t write_lump(int16_t index, const uint8_t *buffer, uint32_t capacity);
+
+// The WAD file's length in bytes, writes not yet flushed included. Returns false when it
+// is unknown or no WAD is open.
+bool wad_size(uint32_t *bytes);
 
 // Closes wad_file. Returns 0, or 1 when bytes could not be written out.
 int16_t close_wad();
