@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     // Only the THINGS lumps lie between the first map marker's data and the directory;
     // their records may change anywhere, the rest may not.
-    const size_t directory = original.size() - 16 * 27;
+    const size_t directory = wad_image::entry_at(original, 0);
     for (size_t i = directory; i < original.size(); ++i) {
         fuzz::require(now[i] == original[i], "the directory changed");
     }
-    fuzz::require(std::equal(now.begin(), now.begin() + 12, original.begin()),
+    fuzz::require(std::equal(now.begin(), now.begin() + wad::WadHeader::bytes, original.begin()),
                   "the header changed");
     return 0;
 }

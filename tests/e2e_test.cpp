@@ -6,16 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 
 using namespace headless_run;
 using screen_text::shows_text;
+using wad::ThingRecord;
+using wad_image::backup_of;
+using wad_image::things_lumps;
 
 namespace {
 
+// The type of the THINGS record that starts at byte `at` of a WAD image.
 int16_t type_at(const Bytes &wad, size_t at) {
-    return static_cast<int16_t>(wad[at + 6] | wad[at + 7] << 8);
+    return wad::read_s16(wad.data(), static_cast<uint32_t>(at + ThingRecord::type_at));
 }
 
 // Checks that `after` differs from `before` only in the type fields of the nine THINGS
@@ -24,8 +27,9 @@ void expect_only_types_changed(const Bytes &before, const Bytes &after, const st
     ASSERT_EQ(before.size(), after.size()) << what;
     std::vector<bool> may_change(before.size(), false);
     for (const auto &[offset, size] : things_lumps(before)) {
-        for (uint32_t k = 0; k + 10 <= size; k += 10) {
-            may_change[offset + k + 6] = may_change[offset + k + 7] = true;
+        for (uint32_t k = 0; k + ThingRecord::bytes <= size; k += ThingRecord::bytes) {
+            may_change[offset + k + ThingRecord::type_at] = true;
+            may_change[offset + k + ThingRecord::type_at + 1] = true;
             const int16_t type = type_at(before, offset + k);
             if ((type >= 1 && type <= 6) || type == 13) {
                 EXPECT_EQ(type_at(after, offset + k), type) << what;
@@ -72,15 +76,10 @@ TEST(Headless, FreedoomTitleMenuClosingLinesAndTextScreen) {
     EXPECT_TRUE(shows_text(first.pixels.data(), 0, 12, "Enter a number : "));
     EXPECT_TRUE(shows_text(first.pixels.data(), 59, 23, "QIRN"));
     const Bytes &wad = freedoom();
-    auto u32 = [&](size_t at) {
-        return wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 | uint32_t(wad[at + 3]) << 24;
-    };
-    uint32_t playpal = 0;
-    for (uint32_t i = 0; i < u32(4); ++i) {
-        if (std::memcmp(&wad[u32(8) + 16 * i + 8], "PLAYPAL", 8) == 0) {
-            playpal = u32(u32(8) + 16 * i);
-        }
-    }
+    const wad_image::Directory directory = wad_image::read_directory(wad);
+    const long playpal_index = directory.find("PLAYPAL");
+    ASSERT_GE(playpal_index, 0);
+    const uint32_t playpal = directory.entries[playpal_index].filepos;
     ASSERT_EQ(first.palette.size(), 768u);
     for (int i = 0; i < 765; ++i) {
         const uint8_t v = wad[playpal + 5376 + i] & 63;
@@ -127,16 +126,11 @@ TEST(Headless, EverySettingOnFreedoomAndZeroAfterEach) {
         EXPECT_EQ(read_file(dir / "doom1.wad"), original) << "0 after " << what;
     }
     // The backup holds the whole records of the nine maps, in order.
-    Bytes saved;
-    for (const auto &[offset, size] : things_lumps(original)) {
-        saved.insert(saved.end(), original.begin() + offset,
-                     original.begin() + offset + size / 10 * 10);
-    }
-    EXPECT_EQ(read_file(dir / "KVELDAR.BAK"), saved);
+    EXPECT_EQ(read_file(dir / "KVELDAR.BAK"), backup_of(original));
 
     // Easy: no monster left, only barrels where monsters stood.
     for (const auto &[offset, size] : things_lumps(original)) {
-        for (uint32_t k = 0; k + 10 <= size; k += 10) {
+        for (uint32_t k = 0; k + ThingRecord::bytes <= size; k += ThingRecord::bytes) {
             const int16_t type = type_at(results[-1], offset + k);
             for (int16_t monster : {3004, 9, 3001, 3002, 58, 3003}) {
                 EXPECT_NE(type, monster);

@@ -15,6 +15,7 @@
 
 using namespace wad_image;
 using episode::Status;
+using wad::ThingRecord;
 
 namespace {
 
@@ -141,17 +142,17 @@ TEST(Passes, EverySettingChangesTypesOnlyAndZeroRestores) {
     // Only type fields differ, and the whole file keeps its size.
     const Bytes &six = wad_bytes();
     ASSERT_EQ(six.size(), original.size());
-    size_t at = 12;
-    for (const Bytes &m : records) {
-        for (size_t i = 0; i < m.size(); ++i) {
-            if (i % 10 != 6 && i % 10 != 7) {
-                EXPECT_EQ(six[at + i], original[at + i]);
-            }
+    std::vector<bool> type_byte(original.size());
+    for (const auto &[offset, size] : things_lumps(original)) {
+        for (uint32_t k = 0; k + ThingRecord::bytes <= size; k += ThingRecord::bytes) {
+            type_byte[offset + k + ThingRecord::type_at] = true;
+            type_byte[offset + k + ThingRecord::type_at + 1] = true;
         }
-        at += m.size() + 14;
     }
-    for (size_t i = at; i < original.size(); ++i) {
-        ASSERT_EQ(six[i], original[i]) << "directory byte " << i;
+    for (size_t i = 0; i < original.size(); ++i) {
+        if (!type_byte[i]) {
+            ASSERT_EQ(six[i], original[i]) << "byte " << i;
+        }
     }
 
     // Setting 3 after 6 equals setting 3 on the untouched WAD; 0 brings it all back.
@@ -187,9 +188,10 @@ TEST(Passes, EasySettingLeavesNoMonster) {
     wad::open_wad();
     for (int16_t j = 1; j <= 9; ++j) {
         const int16_t index = episode::locate_things(j);
-        const uint32_t count = wad::current_entry.size / 10;
+        const uint32_t count = wad::current_entry.size / ThingRecord::bytes;
         wad::read_lump(index, episode::things_buffer, sizeof episode::things_buffer);
-        const Bytes lump(episode::things_buffer, episode::things_buffer + 10 * count);
+        const Bytes lump(episode::things_buffer,
+                         episode::things_buffer + ThingRecord::bytes * count);
         for (uint32_t k = 0; k < count; ++k) {
             const int16_t type = thing_type(lump, k);
             for (int16_t monster : {3004, 9, 3001, 3002, 58, 3003}) {
@@ -245,7 +247,7 @@ TEST(Passes, TrailingBytesOfAnOddSizedLumpKeepWhatTheWadHolds) {
     use_wad(wad_bytes());
     ASSERT_EQ(apply(5), Status::ok);
     const Bytes &now = wad_bytes();
-    const size_t tail = 12 + 50 + 14 + 20;
+    const size_t tail = things_lumps(original)[1].first + 20;
     EXPECT_EQ(Bytes(now.begin() + tail, now.begin() + tail + 5),
               (Bytes{0xB1, 0xB2, 0xB3, 0xB4, 0xB5}));
 }
@@ -268,22 +270,23 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
          [] {
              Bytes image = make_wad(maps(sample_things()));
              // E1M1's THINGS (entry 1) starts 10 bytes before the end, 30 bytes long.
-             put32(image, image.size() - 16 * 27 + 16, static_cast<uint32_t>(image.size() - 10));
+             set_entry_field(image, 1, wad::LumpEntry::filepos_at,
+                             static_cast<uint32_t>(image.size() - 10));
              fake::files["doom1.wad"].bytes = image;
          },
          Status::things_misplaced},
         {"a THINGS lump over the directory",
          [] {
              Bytes image = make_wad(maps(sample_things()));
-             const size_t directory = image.size() - 16 * 27;
-             put32(image, directory + 16, static_cast<uint32_t>(directory + 32));
+             set_entry_field(image, 1, wad::LumpEntry::filepos_at,
+                             static_cast<uint32_t>(entry_at(image, 2)));
              fake::files["doom1.wad"].bytes = image;
          },
          Status::things_misplaced},
         {"a THINGS lump over the header",
          [] {
              Bytes image = make_wad(maps(sample_things()));
-             put32(image, image.size() - 16 * 27 + 16, 4);
+             set_entry_field(image, 1, wad::LumpEntry::filepos_at, 4);
              fake::files["doom1.wad"].bytes = image;
          },
          Status::things_misplaced},
@@ -294,13 +297,15 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
              fake::files["doom1.wad"].bytes = make_wad(lumps);
          },
          Status::things_misplaced},
-        {"a backup one record short", [] { fake::files["KVELDAR.BAK"].bytes = Bytes(10 * 30, 0); },
+        {"a backup one record short",
+         [] { fake::files["KVELDAR.BAK"].bytes = Bytes(ThingRecord::bytes * 30, 0); },
          Status::backup_mismatch},
-        {"a backup one byte long", [] { fake::files["KVELDAR.BAK"].bytes = Bytes(10 * 31 + 1, 0); },
+        {"a backup one byte long",
+         [] { fake::files["KVELDAR.BAK"].bytes = Bytes(ThingRecord::bytes * 31 + 1, 0); },
          Status::backup_mismatch},
         {"a backup that cannot be opened",
          [] {
-             fake::files["KVELDAR.BAK"].bytes = Bytes(10 * 31, 0);
+             fake::files["KVELDAR.BAK"].bytes = Bytes(ThingRecord::bytes * 31, 0);
              fake::unopenable.push_back("KVELDAR.BAK");
          },
          Status::backup_unreadable},

@@ -20,15 +20,6 @@ namespace {
 
 const std::string first_keys = "6\n\n\n";
 
-// The records of the nine maps as the backup must hold them.
-Bytes backup_of(const Bytes &wad) {
-    Bytes saved;
-    for (const auto &[offset, size] : things_lumps(wad)) {
-        saved.insert(saved.end(), wad.begin() + offset, wad.begin() + offset + size / 10 * 10);
-    }
-    return saved;
-}
-
 long long bytes_written(const fs::path &dir, const std::string &keys) {
     const Outcome run = run_in(dir, keys, "KVELDAR_CUT_REPORT=report", KVELDAR_HEADLESS_CUT);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -112,12 +103,6 @@ TEST(CrashPoints, EveryCutFirstOrLaterRunIsRecoveredBySettingZero) {
 namespace {
 
 // A small WAD with every title lump and nine maps; each case below breaks one thing.
-Bytes solid_picture(int16_t w, int16_t h, uint8_t colour) {
-    return picture(w, h,
-                   std::vector<std::vector<Post>>(static_cast<size_t>(w),
-                                                  {{0, Bytes(static_cast<size_t>(h), colour)}}));
-}
-
 std::vector<Lump> good_lumps() {
     Bytes playpal(14 * 768);
     for (size_t i = 0; i < playpal.size(); ++i) {
@@ -152,12 +137,6 @@ size_t index_of(const std::vector<Lump> &lumps, const std::string &name) {
     return 0;
 }
 
-// The directory entry of lump i of a WAD made by make_wad.
-size_t entry_at(const Bytes &wad, size_t i) {
-    const uint32_t directory = wad[8] | wad[9] << 8 | wad[10] << 16 | uint32_t(wad[11]) << 24;
-    return directory + 16 * i;
-}
-
 Bytes with_lump(std::vector<Lump> lumps, const std::string &name, const Bytes &data) {
     lumps[index_of(lumps, name)].data = data;
     return make_wad(lumps);
@@ -168,14 +147,15 @@ Bytes without(std::vector<Lump> lumps, const std::string &name) {
     return make_wad(lumps);
 }
 
-// The WAD with one directory field of lump `name` set to value (field 0 filepos, 4 size).
-Bytes with_field(const std::string &name, size_t field, uint32_t value) {
+// The WAD with one directory field of lump `name` set to value.
+Bytes with_field(const std::string &name, uint32_t field_at, uint32_t value) {
     const std::vector<Lump> lumps = good_lumps();
     Bytes wad = make_wad(lumps);
-    put32(wad, entry_at(wad, index_of(lumps, name)) + field, value);
+    set_entry_field(wad, index_of(lumps, name), field_at, value);
     return wad;
 }
 
+// The WAD with the 32-bit field at byte `at` of picture `name` set to value.
 Bytes with_picture_field(const std::string &name, size_t at, uint32_t value) {
     std::vector<Lump> lumps = good_lumps();
     Bytes data = lumps[index_of(lumps, name)].data;
@@ -196,32 +176,35 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
     };
     const Bytes good = make_wad(good_lumps());
     const std::vector<Lump> lumps = good_lumps();
+    constexpr uint32_t filepos = wad::LumpEntry::filepos_at, size = wad::LumpEntry::size_at;
     std::vector<Case> cases = {
         {"an empty file", [] { return Bytes{}; }, runs},
         {"a header only", [] { return Bytes{'I', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0}; }, runs},
         {"a directory offset past the end",
          [&] {
              Bytes w = good;
-             put32(w, 8, 0x7FFFFFF0u);
+             put32(w, wad::WadHeader::infotableofs_at, 0x7FFFFFF0u);
              return w;
          },
          runs},
         {"numlumps past the end of the file",
          [&] {
              Bytes w = good;
-             put32(w, 4, 0xFFFFFFFFu);
+             put32(w, wad::WadHeader::numlumps_at, 0xFFFFFFFFu);
              return w;
          },
          runs},
-        {"a directory cut short", [&] { return Bytes(good.begin(), good.end() - 16 * 10 - 7); },
+        {"a directory cut short",
+         [&] { return Bytes(good.begin(), good.end() - wad::LumpEntry::bytes * 10 - 7); }, runs},
+        {"a title lump past the end", [] { return with_field("M_DOOM", filepos, 0x7FFFFFF0u); },
          runs},
-        {"a title lump past the end", [] { return with_field("M_DOOM", 0, 0x7FFFFFF0u); }, runs},
         {"a flat lump partly past the end",
-         [&] { return with_field("DEM1_2", 0, static_cast<uint32_t>(good.size() - 100)); }, runs},
-        {"a negative flat size", [] { return with_field("FLOOR4_8", 4, 0xFFFFFFF0u); }, runs},
-        {"a huge PLAYPAL size", [] { return with_field("PLAYPAL", 4, 0x7FFFFFFFu); }, runs},
-        {"a huge THINGS size", [] { return with_field("THINGS", 4, 0xFFFFFFF0u); }, refused},
-        {"a THINGS lump past the end", [] { return with_field("THINGS", 0, 0x7FFFFFF0u); },
+         [&] { return with_field("DEM1_2", filepos, static_cast<uint32_t>(good.size() - 100)); },
+         runs},
+        {"a negative flat size", [] { return with_field("FLOOR4_8", size, 0xFFFFFFF0u); }, runs},
+        {"a huge PLAYPAL size", [] { return with_field("PLAYPAL", size, 0x7FFFFFFFu); }, runs},
+        {"a huge THINGS size", [] { return with_field("THINGS", size, 0xFFFFFFF0u); }, refused},
+        {"a THINGS lump past the end", [] { return with_field("THINGS", filepos, 0x7FFFFFF0u); },
          refused},
         {"40000 entries, the maps beyond 32767",
          [] {
@@ -256,7 +239,7 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
          runs},
         {"SHTGD0 missing", [&] { return without(lumps, "SHTGD0"); }, runs},
         {"a picture with bad column offsets",
-         [] { return with_picture_field("M_DOOM", 8, 0xFFFF0000u); }, runs},
+         [] { return with_picture_field("M_DOOM", wad::PatchHeader::bytes, 0xFFFF0000u); }, runs},
         {"a picture whose posts run past its end",
          [&] {
              Bytes data = solid_picture(4, 50, 9);
@@ -269,7 +252,7 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
         {"a picture of width 321",
          [&] {
              Bytes data = solid_picture(2, 5, 7);
-             put16(data, 0, 321);
+             put16(data, wad::PatchHeader::width_at, 321);
              return with_lump(lumps, "BOSSF1", data);
          },
          runs},
@@ -289,8 +272,8 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
         {"THINGS over the directory",
          [&] {
              Bytes w = good;
-             put32(w, entry_at(w, index_of(lumps, "THINGS")),
-                   static_cast<uint32_t>(entry_at(w, 3)));
+             set_entry_field(w, index_of(lumps, "THINGS"), wad::LumpEntry::filepos_at,
+                             static_cast<uint32_t>(entry_at(w, 3)));
              return w;
          },
          refused},

@@ -29,8 +29,8 @@ uint8_t canvas_at(int row, int column) {
 
 // A picture lump with its header's width and height set apart from its columns.
 Bytes with_size(Bytes picture_lump, int16_t width, int16_t height) {
-    put16(picture_lump, 0, static_cast<uint16_t>(width));
-    put16(picture_lump, 2, static_cast<uint16_t>(height));
+    put16(picture_lump, wad::PatchHeader::width_at, static_cast<uint16_t>(width));
+    put16(picture_lump, wad::PatchHeader::height_at, static_cast<uint16_t>(height));
     return picture_lump;
 }
 
@@ -115,10 +115,8 @@ namespace {
 
 // A one-column picture whose column data is `data`, the column starting at its first byte.
 Bytes one_column(int16_t height, const Bytes &data) {
-    Bytes lump(12);
-    put16(lump, 0, 1);
-    put16(lump, 2, static_cast<uint16_t>(height));
-    put32(lump, 8, 12);
+    Bytes lump = picture(1, height, {{}});
+    lump.pop_back(); // the column's end marker: the column is `data` alone
     lump.insert(lump.end(), data.begin(), data.end());
     return lump;
 }
@@ -133,8 +131,8 @@ TEST(DecodePatch, MalformedColumnsStayInBounds) {
         std::vector<std::pair<int, uint8_t>> column0; // (row, value) in canvas column 0
     };
     Bytes bad_offsets = picture(2, 50, {{{0, {1}}}, {{0, {2}}}});
-    put32(bad_offsets, 8, 0xFFFFFFF0u); // before the column data
-    put32(bad_offsets, 12, 70000);      // past the column data
+    put32(bad_offsets, wad::PatchHeader::bytes, 0xFFFFFFF0u); // before the column data
+    put32(bad_offsets, wad::PatchHeader::bytes + 4, 70000);   // past the column data
     Bytes huge = picture(1, 200, {{{0, {3}}}});
     huge.resize(80000, 0);
     const Case cases[] = {
@@ -171,7 +169,8 @@ TEST(DecodePatch, MissingOrOutsideLumpsAreSkipped) {
     wad::close_wad();
 
     Bytes image = make_wad({{"PIC", picture(1, 4, {{{0, {7}}}})}});
-    put32(image, image.size() - 16, static_cast<uint32_t>(image.size() + 100)); // past the end
+    set_entry_field(image, 0, wad::LumpEntry::filepos_at,
+                    static_cast<uint32_t>(image.size() + 100)); // past the end
     fake::files["doom1.wad"].bytes = image;
     ASSERT_EQ(wad::open_wad(), 0);
     EXPECT_EQ(decode_patch(0), 1);
@@ -207,9 +206,7 @@ std::vector<Lump> title_lumps() {
     for (size_t i = 0; i < playpal.size(); ++i) {
         playpal[i] = static_cast<uint8_t>(i / 768 * 10 + i % 7);
     }
-    auto solid = [](int16_t w, int16_t h, uint8_t colour) {
-        return picture(w, h, std::vector<std::vector<Post>>(w, {{0, Bytes(h, colour)}}));
-    };
+    const auto solid = solid_picture;
     return {
         {"PLAYPAL", playpal},           {"FLOOR4_8", flat(11)},
         {"DEM1_1", flat(21)},           {"DEM1_2", flat(22)},
@@ -319,9 +316,6 @@ TEST(Title, TheFloorCoversEveryPixel) {
 }
 
 TEST(Title, LargePicturesAreCutAtTheScreenEdges) {
-    auto solid = [](int16_t w, int16_t h, uint8_t colour) {
-        return picture(w, h, std::vector<std::vector<Post>>(w, {{0, Bytes(h, colour)}}));
-    };
     struct Case {
         const char *name;
         int16_t w, h;
@@ -335,7 +329,7 @@ TEST(Title, LargePicturesAreCutAtTheScreenEdges) {
         {"BOSSF1", 310, 195, 0, 299, 0, 189},     // cut at the top and the left
     };
     for (const Case &c : cases) {
-        open_lumps({{c.name, solid(c.w, c.h, 77)}});
+        open_lumps({{c.name, solid_picture(c.w, c.h, 77)}});
         std::memset(fake::frame, 0, sizeof fake::frame);
         draw_title();
         int left = 320, right = -1, top = 200, bottom = -1;

@@ -17,7 +17,7 @@ int16_t transform(int16_t type, int16_t choice, int16_t &rank) {
     transform_thing(wad::ThingRecord(record.data()), choice, rank);
     // Only the type field may change.
     for (size_t i = 0; i < record.size(); ++i) {
-        if (i != 6 && i != 7) {
+        if (i != wad::ThingRecord::type_at && i != wad::ThingRecord::type_at + 1) {
             EXPECT_EQ(record[i], before[i]) << "byte " << i;
         }
     }

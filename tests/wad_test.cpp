@@ -82,7 +82,7 @@ TEST(FindLump, FailedSearchLeavesTheLastEntryAndSaysSo) {
 
 TEST(FindLump, DirectoryCutShortByTheEndOfTheFile) {
     Bytes image = make_wad({{"A", {}}, {"B", {}}, {"C", {}}});
-    put32(image, 4, 1000); // the header claims 1000 entries
+    put32(image, wad::WadHeader::numlumps_at, 1000); // the header claims 1000 entries
     fake::files["doom1.wad"].bytes = image;
     ASSERT_EQ(wad::open_wad(), 0);
     EXPECT_EQ(wad::find_lump("C"), 2);
@@ -116,7 +116,7 @@ TEST(Lumps, AnEntryNearTheEndOfALargeDirectory) {
     EXPECT_EQ(wad::write_lump(index, fresh, sizeof fresh), 0);
     EXPECT_EQ(wad::close_wad(), 0);
     const Bytes &image = fake::files["doom1.wad"].bytes;
-    const size_t at = 12 + 3 * 5000;
+    const size_t at = read_directory(image).entries[5000].filepos;
     EXPECT_EQ(Bytes(image.begin() + at, image.begin() + at + 5), (Bytes{1, 2, 3, 4, 1}));
 }
 
@@ -162,9 +162,9 @@ TEST(Lumps, IndicesOutsideTheDirectoryMoveNothing) {
 
 TEST(Lumps, ReadStopsAtTheBufferAndPastTheFileReads255) {
     Bytes image = make_wad({{"BIG", Bytes(6, 1)}, {"PASTEND", {}}});
-    // PASTEND (entry 1, at 18 + 16) claims 8 bytes from 2 bytes before the end of the file.
-    put32(image, 34, static_cast<uint32_t>(image.size() - 2));
-    put32(image, 38, 8);
+    // PASTEND (entry 1) claims 8 bytes from 2 bytes before the end of the file.
+    set_entry_field(image, 1, wad::LumpEntry::filepos_at, static_cast<uint32_t>(image.size() - 2));
+    set_entry_field(image, 1, wad::LumpEntry::size_at, 8);
     fake::files["doom1.wad"].bytes = image;
     ASSERT_EQ(wad::open_wad(), 0);
     uint8_t buffer[5] = {};

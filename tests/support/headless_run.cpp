@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 
 namespace headless_run {
@@ -96,28 +95,6 @@ Outcome run_in(const fs::path &dir, const std::string &keys, const std::string &
         ++run.screens;
     }
     return run;
-}
-
-std::vector<std::pair<uint32_t, uint32_t>> things_lumps(const Bytes &wad) {
-    auto u32 = [&](size_t at) {
-        return wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 | uint32_t(wad[at + 3]) << 24;
-    };
-    const uint32_t count = u32(4), directory = u32(8);
-    std::vector<std::pair<uint32_t, uint32_t>> found;
-    for (int map = 1; map <= 9; ++map) {
-        const std::string marker = "E1M" + std::to_string(map);
-        bool seen = false;
-        for (uint32_t i = 0; i < count; ++i) {
-            const char *name = reinterpret_cast<const char *>(&wad[directory + 16 * i + 8]);
-            if (!seen && std::string(name, strnlen(name, 8)) == marker) {
-                seen = true;
-            } else if (seen && std::string(name, strnlen(name, 8)) == "THINGS") {
-                found.push_back({u32(directory + 16 * i), u32(directory + 16 * i + 4)});
-                break;
-            }
-        }
-    }
-    return found;
 }
 
 } // namespace headless_run

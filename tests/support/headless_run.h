@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace headless_run {
@@ -43,8 +42,5 @@ Outcome run_in(const fs::path &dir, const std::string &keys, const std::string &
                const std::string &program = KVELDAR_HEADLESS);
 
 fs::path screen(const fs::path &dir, int n);
-
-// Where the THINGS lumps of E1M1..E1M9 lie in a WAD image: (offset, size) of each found.
-std::vector<std::pair<uint32_t, uint32_t>> things_lumps(const Bytes &wad);
 
 } // namespace headless_run

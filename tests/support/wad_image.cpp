@@ -1,59 +1,77 @@
-// Small hand-built WADs and pictures for the tests.
+// Small hand-built WADs and pictures for the tests, and WAD images read back.
 #include "support/wad_image.h"
+
+#include <stdexcept>
 
 namespace wad_image {
 
-void put16(Bytes &b, size_t at, uint16_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+using wad::LumpEntry;
+using wad::PatchHeader;
+using wad::ThingRecord;
+using wad::WadHeader;
 
-void put32(Bytes &b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+namespace {
+
+// A field of `width` bytes at `at` must lie inside b: a test that writes past its image
+// has a fault of its own.
+void check_room(const Bytes &b, size_t at, size_t width) {
+    if (at > b.size() || width > b.size() - at) {
+        throw std::out_of_range("field outside the image");
     }
 }
 
+} // namespace
+
+void put16(Bytes &b, size_t at, uint16_t v) {
+    check_room(b, at, 2);
+    wad::write_u16(b.data(), static_cast<uint32_t>(at), v);
+}
+
+void put32(Bytes &b, size_t at, uint32_t v) {
+    check_room(b, at, 4);
+    wad::write_u32(b.data(), static_cast<uint32_t>(at), v);
+}
+
 Bytes make_wad(const std::vector<Lump> &lumps) {
-    Bytes out(12);
-    out[0] = 'P';
-    out[1] = 'W';
-    out[2] = 'A';
-    out[3] = 'D';
+    Bytes out(WadHeader::bytes);
     std::vector<uint32_t> offsets;
     for (const Lump &lump : lumps) {
         offsets.push_back(static_cast<uint32_t>(out.size()));
         out.insert(out.end(), lump.data.begin(), lump.data.end());
     }
-    const uint32_t directory = static_cast<uint32_t>(out.size());
+    const WadHeader header = {{'P', 'W', 'A', 'D'},
+                              static_cast<uint32_t>(lumps.size()),
+                              static_cast<uint32_t>(out.size())};
+    header.encode(out.data());
     for (size_t i = 0; i < lumps.size(); ++i) {
-        Bytes entry(16);
-        put32(entry, 0, offsets[i]);
-        put32(entry, 4, static_cast<uint32_t>(lumps[i].data.size()));
-        for (size_t c = 0; c < 8 && c < lumps[i].name.size(); ++c) {
-            entry[8 + c] = static_cast<uint8_t>(lumps[i].name[c]);
+        LumpEntry entry = {offsets[i], static_cast<uint32_t>(lumps[i].data.size()), {}};
+        for (size_t c = 0; c < LumpEntry::name_bytes && c < lumps[i].name.size(); ++c) {
+            entry.name[c] = static_cast<uint8_t>(lumps[i].name[c]);
         }
-        out.insert(out.end(), entry.begin(), entry.end());
+        Bytes raw(LumpEntry::bytes);
+        entry.encode(raw.data());
+        out.insert(out.end(), raw.begin(), raw.end());
     }
-    put32(out, 4, static_cast<uint32_t>(lumps.size()));
-    put32(out, 8, directory);
     return out;
 }
 
 Bytes things(const std::vector<int16_t> &types) {
-    Bytes out(10 * types.size());
+    Bytes out(ThingRecord::bytes * types.size());
     for (size_t k = 0; k < types.size(); ++k) {
-        put16(out, 10 * k, static_cast<uint16_t>(100 + k));
-        put16(out, 10 * k + 2, static_cast<uint16_t>(-200 - static_cast<int>(k)));
-        put16(out, 10 * k + 4, static_cast<uint16_t>(45 * (k % 8)));
-        put16(out, 10 * k + 6, static_cast<uint16_t>(types[k]));
-        put16(out, 10 * k + 8, static_cast<uint16_t>(7 + k));
+        const size_t at = ThingRecord::bytes * k;
+        put16(out, at + ThingRecord::x_at, static_cast<uint16_t>(100 + k));
+        put16(out, at + ThingRecord::y_at, static_cast<uint16_t>(-200 - static_cast<int>(k)));
+        put16(out, at + ThingRecord::angle_at, static_cast<uint16_t>(45 * (k % 8)));
+        put16(out, at + ThingRecord::type_at, static_cast<uint16_t>(types[k]));
+        put16(out, at + ThingRecord::flags_at, static_cast<uint16_t>(7 + k));
     }
     return out;
 }
 
 int16_t thing_type(const Bytes &lump, size_t k) {
-    return static_cast<int16_t>(lump[10 * k + 6] | lump[10 * k + 7] << 8);
+    const size_t at = ThingRecord::bytes * k + ThingRecord::type_at;
+    check_room(lump, at, 2);
+    return wad::read_s16(lump.data(), static_cast<uint32_t>(at));
 }
 
 std::vector<Lump> maps(const std::vector<Bytes> &things_of) {
@@ -67,11 +85,12 @@ std::vector<Lump> maps(const std::vector<Bytes> &things_of) {
 }
 
 Bytes picture(int16_t width, int16_t height, const std::vector<std::vector<Post>> &columns) {
-    Bytes out(8 + 4 * columns.size());
-    put16(out, 0, static_cast<uint16_t>(width));
-    put16(out, 2, static_cast<uint16_t>(height));
+    Bytes out(PatchHeader::bytes + PatchHeader::column_offset_bytes * columns.size());
+    const PatchHeader header = {width, height, 0, 0};
+    header.encode(out.data());
     for (size_t j = 0; j < columns.size(); ++j) {
-        put32(out, 8 + 4 * j, static_cast<uint32_t>(out.size()));
+        put32(out, PatchHeader::bytes + PatchHeader::column_offset_bytes * j,
+              static_cast<uint32_t>(out.size()));
         for (const Post &post : columns[j]) {
             out.push_back(post.topdelta);
             out.push_back(static_cast<uint8_t>(post.pixels.size()));
@@ -79,13 +98,83 @@ Bytes picture(int16_t width, int16_t height, const std::vector<std::vector<Post>
             out.insert(out.end(), post.pixels.begin(), post.pixels.end());
             out.push_back(0);
         }
-        out.push_back(255);
+        out.push_back(wad::Post::end_of_column);
     }
     return out;
 }
 
+Bytes solid_picture(int16_t width, int16_t height, uint8_t colour) {
+    const std::vector<Post> column = {{0, Bytes(static_cast<size_t>(height), colour)}};
+    return picture(width, height,
+                   std::vector<std::vector<Post>>(static_cast<size_t>(width), column));
+}
+
 Bytes flat(uint8_t colour) {
-    return Bytes(4096, colour);
+    return Bytes(wad::flat_bytes, colour);
+}
+
+long Directory::find(const std::string &name, size_t from) const {
+    for (size_t i = from; i < entries.size(); ++i) {
+        if (name_of(entries[i]) == name) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+Directory read_directory(const Bytes &wad) {
+    Directory d{};
+    if (wad.size() < WadHeader::bytes) {
+        return d;
+    }
+    d.header = WadHeader::decode(wad.data());
+    for (uint32_t i = 0; i < d.header.numlumps; ++i) {
+        const size_t at = entry_at(wad, i);
+        if (at > wad.size() || LumpEntry::bytes > wad.size() - at) {
+            break;
+        }
+        d.entries.push_back(LumpEntry::decode(wad.data() + at));
+    }
+    return d;
+}
+
+std::string name_of(const LumpEntry &entry) {
+    std::string name;
+    for (size_t c = 0; c < LumpEntry::name_bytes && entry.name[c] != 0; ++c) {
+        name += static_cast<char>(entry.name[c]);
+    }
+    return name;
+}
+
+size_t entry_at(const Bytes &wad, size_t i) {
+    check_room(wad, 0, WadHeader::bytes);
+    return size_t{wad::read_u32(wad.data(), WadHeader::infotableofs_at)} + LumpEntry::bytes * i;
+}
+
+void set_entry_field(Bytes &wad, size_t i, uint32_t field_at, uint32_t value) {
+    put32(wad, entry_at(wad, i) + field_at, value);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> things_lumps(const Bytes &wad) {
+    const Directory d = read_directory(wad);
+    std::vector<std::pair<uint32_t, uint32_t>> found;
+    for (int map = 1; map <= 9; ++map) {
+        const long marker = d.find("E1M" + std::to_string(map));
+        const long things = marker < 0 ? -1 : d.find("THINGS", static_cast<size_t>(marker) + 1);
+        if (things >= 0) {
+            found.push_back({d.entries[things].filepos, d.entries[things].size});
+        }
+    }
+    return found;
+}
+
+Bytes backup_of(const Bytes &wad) {
+    Bytes saved;
+    for (const auto &[offset, size] : things_lumps(wad)) {
+        const size_t whole = size / ThingRecord::bytes * ThingRecord::bytes;
+        saved.insert(saved.end(), wad.begin() + offset, wad.begin() + offset + whole);
+    }
+    return saved;
 }
 
 } // namespace wad_image

@@ -1,8 +1,12 @@
-// Small hand-built WADs and pictures for the tests.
+// Small hand-built WADs and pictures for the tests, and WAD images read back. Both sides
+// use the program's own record layouts (wad/formats.h).
 #pragma once
+
+#include "wad/formats.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wad_image {
@@ -13,6 +17,8 @@ struct Lump {
     std::string name;
     Bytes data;
 };
+
+// ---- Building ------------------------------------------------------------------------
 
 // A PWAD: header, the lumps' data in order, then the directory.
 Bytes make_wad(const std::vector<Lump> &lumps);
@@ -36,10 +42,44 @@ struct Post {
 };
 Bytes picture(int16_t width, int16_t height, const std::vector<std::vector<Post>> &columns);
 
+// A width x height picture of one colour: every column one post from row 0.
+Bytes solid_picture(int16_t width, int16_t height, uint8_t colour);
+
 // A 64x64 flat of one colour.
 Bytes flat(uint8_t colour);
 
+// Little-endian fields written into b at `at`; b must already hold them.
 void put16(Bytes &b, size_t at, uint16_t v);
 void put32(Bytes &b, size_t at, uint32_t v);
+
+// ---- Reading back --------------------------------------------------------------------
+
+// The header and directory of a WAD image. Entries that would run past the image's end
+// are left out.
+struct Directory {
+    wad::WadHeader header;
+    std::vector<wad::LumpEntry> entries;
+
+    // Index of the first entry named exactly `name` at or after `from`, or -1.
+    long find(const std::string &name, size_t from = 0) const;
+};
+Directory read_directory(const Bytes &wad);
+
+// An entry's name, without its NUL padding.
+std::string name_of(const wad::LumpEntry &entry);
+
+// Where directory entry i of the image lies: the header's directory offset + 16 i.
+size_t entry_at(const Bytes &wad, size_t i);
+
+// Overwrites one 32-bit field (wad::LumpEntry::filepos_at or size_at) of entry i.
+void set_entry_field(Bytes &wad, size_t i, uint32_t field_at, uint32_t value);
+
+// (filepos, size) of the THINGS lump of each of E1M1..E1M9 that the image has: the first
+// THINGS entry after the map's marker.
+std::vector<std::pair<uint32_t, uint32_t>> things_lumps(const Bytes &wad);
+
+// The records of the nine maps as KVELDAR.BAK holds them: each map's whole records in
+// map order.
+Bytes backup_of(const Bytes &wad);
 
 } // namespace wad_image
