@@ -3,6 +3,7 @@
 
 #include "display/screen.h"
 #include "episode/rules.h"
+#include "main/sequence.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 #include "support/wad_image.h"
@@ -52,21 +53,14 @@ Bytes &wad_bytes() {
     return fake::files["doom1.wad"].bytes;
 }
 
-// Runs a setting the way the main sequence does: backup, restore, transform, close.
+// Runs a setting as the main sequence does after the menu: the backup, then its work stage.
 Status apply(int16_t choice) {
-    Status status = episode::ensure_backup();
+    const Status status = episode::ensure_backup();
     if (status != Status::ok) {
         wad::close_wad();
         return status;
     }
-    status = episode::restore_pass();
-    if (status == Status::ok && choice != 0) {
-        status = episode::transform_pass(choice);
-    }
-    if (wad::close_wad() != 0 && status == Status::ok) {
-        status = Status::wad_write_failed;
-    }
-    return status;
+    return sequence::work_stage(choice);
 }
 
 } // namespace
@@ -339,8 +333,9 @@ TEST(Refusals, AFailedWadWriteIsReported) {
     use_wad(make_wad(maps(sample_things())));
     ASSERT_EQ(episode::ensure_backup(), Status::ok);
     fake::writes_left = 3;
-    // The stream buffers the lumps: the lost bytes show when it goes to the disk.
-    episode::restore_pass();
-    EXPECT_EQ(wad::close_wad(), 1);
+    // The stream buffers the lumps: the lost bytes show when it goes to the disk, at the
+    // latest when the work stage closes the WAD.
+    EXPECT_EQ(sequence::work_stage(0), Status::wad_write_failed);
+    EXPECT_EQ(wad::wad_file, nullptr);
     EXPECT_EQ(fake::open_handles(), 0);
 }

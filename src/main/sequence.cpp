@@ -80,6 +80,19 @@ int16_t clamp_choice(int16_t number) {
     return number;
 }
 
+episode::Status work_stage(int16_t setting) {
+    episode::Status status = episode::restore_pass();
+    if (status == episode::Status::ok && setting != 0) {
+        display::draw_text(setting == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
+        status = episode::transform_pass(setting);
+    }
+    // A lost write shows up at the latest when the stream is closed.
+    if (wad::close_wad() != 0 && status == episode::Status::ok) {
+        status = episode::Status::wad_write_failed;
+    }
+    return status;
+}
+
 int run() {
     episode::running_rank = 1;
     display::set_video_mode(platform::mode_graphics);
@@ -114,15 +127,7 @@ int run() {
     }
     display::draw_text("Restoring original objects.\n");
 
-    status = episode::restore_pass();
-    if (status == episode::Status::ok && choice != 0) {
-        display::draw_text(choice == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
-        status = episode::transform_pass(choice);
-    }
-    // A lost write shows up at the latest when the stream is closed.
-    if (wad::close_wad() != 0 && status == episode::Status::ok) {
-        status = episode::Status::wad_write_failed;
-    }
+    status = work_stage(choice);
     if (status != episode::Status::ok) {
         return refuse(status);
     }

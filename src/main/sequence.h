@@ -20,6 +20,12 @@ int16_t clamp_choice(int16_t number);
 // in characters the font draws. Empty for Status::ok.
 const char *refusal_text(episode::Status status);
 
+// The work on the WAD, once the backup is open and the choice made: the restore pass, then
+// for a setting (the clamped choice) other than 0 the "Making them ..." line and the transform
+// pass, then closing the WAD. Returns how it went; a write that reaches the WAD only on closing
+// counts too.
+episode::Status work_stage(int16_t setting);
+
 // Runs the whole program; returns the exit status. The screen is left as the run ended:
 // in text mode after a normal end, in graphics mode after a failure.
 int run();
