@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 install_missing g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
     console-data freedoom xvfb xdotool x11-utils imagemagick clang-format clang-14 \
-    libclang-rt-14-dev dosbox
+    libclang-rt-14-dev dosbox emscripten chromium nodejs python3
+# npm comes with some builds of nodejs; Debian's own is a package of its own.
+command -v npm >/dev/null || install_missing npm
 
 jobs=$(nproc)
 echo "== formatting"
@@ -32,7 +34,7 @@ cmake --build build/sanitize -j"$jobs"
 
 echo "== fuzzing"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DKVELDAR_FUZZ=ON -DKVELDAR_TESTS=OFF \
-    -DKVELDAR_SDL=OFF -DKVELDAR_DOS=OFF -DKVELDAR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DKVELDAR_SDL=OFF -DKVELDAR_DOS=OFF -DKVELDAR_WEB=OFF -DKVELDAR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz -j"$jobs" --target fuzz_run fuzz_title fuzz_backup fuzz_keys
 fuzz() {
     local target=$1

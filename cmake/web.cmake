@@ -1,0 +1,44 @@
+# The web page: the core compiled to WebAssembly by emscripten, with the page's own files,
+# into one folder (build/.../web) that can be copied to any static web host. Included from
+# the top CMakeLists.txt, after the host libraries (the glyph table) are defined.
+find_program(KVELDAR_EMXX em++)
+if(KVELDAR_WEB AND NOT KVELDAR_EMXX)
+    message(WARNING "em++ not found: the web page is not built (Debian package emscripten)")
+elseif(KVELDAR_WEB)
+    set(web_dir ${PROJECT_BINARY_DIR}/web)
+    set(web_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES})
+    list(TRANSFORM web_sources PREPEND ${PROJECT_SOURCE_DIR}/)
+    list(APPEND web_sources
+        ${PROJECT_SOURCE_DIR}/src/platform/host/vga.cpp
+        ${glyphs_cpp}
+        ${PROJECT_SOURCE_DIR}/src/platform/web/web.cpp
+        ${PROJECT_SOURCE_DIR}/src/programs/kveldar_web.cpp)
+    file(GLOB_RECURSE web_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h
+         ${PROJECT_SOURCE_DIR}/assets/*.h)
+    set(web_flags -std=c++17 -Os -fno-exceptions -fno-rtti -Wall -Wextra -Wshadow
+        -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
+    if(KVELDAR_WERROR)
+        list(APPEND web_flags -Werror)
+    endif()
+    # A key wait suspends the program's stack (Asyncify) instead of blocking the page; each
+    # run is a new instance (MODULARIZE) so that its globals start at zero.
+    set(web_link_flags
+        -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createKveldar
+        -sENVIRONMENT=web -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc
+        "-sINCOMING_MODULE_JS_API=[page,instantiateWasm,print,printErr,onAbort]")
+    # Debian's emscripten runs its JavaScript tools under the system node, which does not
+    # look in /usr/share/nodejs (acorn) by itself.
+    add_custom_command(
+        OUTPUT ${web_dir}/kveldar.js ${web_dir}/kveldar.wasm
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${web_dir}
+        COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${KVELDAR_EMXX}
+                ${web_flags} ${web_sources} ${web_link_flags} -o ${web_dir}/kveldar.js
+        DEPENDS ${web_sources} ${web_headers} ${PROJECT_SOURCE_DIR}/cmake/web.cmake
+        COMMENT "Building the web page with emscripten"
+        VERBATIM)
+    foreach(page_file index.html page.js)
+        configure_file(${PROJECT_SOURCE_DIR}/src/platform/web/${page_file}
+                       ${web_dir}/${page_file} COPYONLY)
+    endforeach()
+    add_custom_target(kveldar_web ALL DEPENDS ${web_dir}/kveldar.js ${web_dir}/kveldar.wasm)
+endif()
