@@ -14,153 +14,14 @@
 //   node web_test.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM
 //
 // DRIVER_DIR holds the node_modules that npm ci made from tests/web/package-lock.json.
-import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import zlib from 'node:zlib';
+
+import { fail, launch, readPng, runHeadless, serve, stepTimeoutMs, waitForScreen } from './driver.mjs';
 
 const [webDir, headless, freedoomWad, scratch, driverDir, chromiumPath] = process.argv
     .slice(2)
     .map((a) => path.resolve(a));
-const { chromium } = createRequire(path.join(driverDir, 'package.json'))('playwright-core');
-const stepTimeoutMs = 20000;
-
-function fail(message) {
-    throw new Error(message);
-}
-
-// ---- The headless program's answer -------------------------------------------------------
-
-// Runs kveldar-headless on a copy of the WAD with the given key bytes, in dir.
-function runHeadless(dir, wad, keys) {
-    fs.rmSync(dir, { recursive: true, force: true });
-    fs.mkdirSync(dir, { recursive: true });
-    fs.copyFileSync(wad, path.join(dir, 'doom1.wad'));
-    try {
-        execFileSync(headless, [], { cwd: dir, input: Buffer.from(keys, 'binary'), stdio: ['pipe', 'ignore', 'ignore'] });
-    } catch (e) {
-        fail(`kveldar-headless failed: ${e.message}`);
-    }
-    return dir;
-}
-
-// Decodes the 8-bit indexed PNGs kveldar-headless writes into { width, height, rgba }.
-function readPng(file) {
-    const bytes = fs.readFileSync(file);
-    let width = 0;
-    let height = 0;
-    let palette = null;
-    const data = [];
-    for (let at = 8; at < bytes.length; ) {
-        const length = bytes.readUInt32BE(at);
-        const type = bytes.toString('latin1', at + 4, at + 8);
-        const body = bytes.subarray(at + 8, at + 8 + length);
-        if (type === 'IHDR') {
-            width = body.readUInt32BE(0);
-            height = body.readUInt32BE(4);
-            if (body[8] !== 8 || body[9] !== 3) {
-                fail(`${file}: not an 8-bit indexed PNG`);
-            }
-        } else if (type === 'PLTE') {
-            palette = body;
-        } else if (type === 'IDAT') {
-            data.push(body);
-        }
-        at += 12 + length;
-    }
-    const raw = zlib.inflateSync(Buffer.concat(data));
-    const indices = new Uint8Array(width * height);
-    const previous = new Uint8Array(width);
-    for (let y = 0; y < height; ++y) {
-        const filter = raw[y * (width + 1)];
-        const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
-        const out = indices.subarray(y * width, (y + 1) * width);
-        for (let x = 0; x < width; ++x) {
-            const a = x > 0 ? out[x - 1] : 0;
-            const b = y > 0 ? previous[x] : 0;
-            const c = x > 0 && y > 0 ? previous[x - 1] : 0;
-            let predicted = 0;
-            if (filter === 1) predicted = a;
-            else if (filter === 2) predicted = b;
-            else if (filter === 3) predicted = (a + b) >> 1;
-            else if (filter === 4) {
-                const p = a + b - c;
-                const pa = Math.abs(p - a);
-                const pb = Math.abs(p - b);
-                const pc = Math.abs(p - c);
-                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-            }
-            out[x] = (line[x] + predicted) & 255;
-        }
-        previous.set(out);
-    }
-    const rgba = new Uint8Array(4 * width * height);
-    for (let i = 0; i < width * height; ++i) {
-        rgba.set(palette.subarray(3 * indices[i], 3 * indices[i] + 3), 4 * i);
-        rgba[4 * i + 3] = 255;
-    }
-    return { width, height, rgba: Buffer.from(rgba).toString('base64') };
-}
-
-// ---- The page -----------------------------------------------------------------------------
-
-// Serves the folder below a subfolder of its own with python3 -m http.server; resolves
-// with the page's address.
-function serve(siteDir) {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'], {
-        cwd: siteDir,
-        stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    return new Promise((resolve, reject) => {
-        let said = '';
-        server.stdout.on('data', (chunk) => {
-            said += chunk;
-            const port = /port (\d+)/.exec(said);
-            if (port) {
-                resolve({ server, url: `http://127.0.0.1:${port[1]}/kveldar/` });
-            }
-        });
-        server.on('exit', (status) => reject(new Error(`http.server ended (${status})`)));
-    });
-}
-
-// Waits until the canvas shows the picture: each of its pixels is the picture's pixel
-// blown up by the canvas's whole factors. Returns the canvas's size and its box on the page.
-async function waitForScreen(page, picture, what) {
-    try {
-        const handle = await page.waitForFunction(
-            ({ width, height, rgba }) => {
-                const canvas = document.getElementById('screen');
-                if (canvas.width % width !== 0 || canvas.height % height !== 0) {
-                    return false;
-                }
-                const across = canvas.width / width;
-                const down = canvas.height / height;
-                const expected = Uint8Array.from(atob(rgba), (c) => c.charCodeAt(0));
-                const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-                for (let y = 0; y < canvas.height; ++y) {
-                    for (let x = 0; x < canvas.width; ++x) {
-                        const at = 4 * (y * canvas.width + x);
-                        const from = 4 * (Math.floor(y / down) * width + Math.floor(x / across));
-                        for (let c = 0; c < 4; ++c) {
-                            if (shown[at + c] !== expected[from + c]) {
-                                return false;
-                            }
-                        }
-                    }
-                }
-                const box = canvas.getBoundingClientRect();
-                return { width: canvas.width, height: canvas.height, boxWidth: box.width, boxHeight: box.height };
-            },
-            picture,
-            { polling: 100, timeout: stepTimeoutMs },
-        );
-        return await handle.jsonValue();
-    } catch (e) {
-        fail(`the canvas never showed ${what}: ${e.message}`);
-    }
-}
 
 async function status(page) {
     return page.locator('#status').textContent();
@@ -214,23 +75,13 @@ async function main() {
     const userWad = path.join(userDir, 'Freedoom Phase 1.WAD');
     fs.copyFileSync(freedoomWad, userWad);
 
-    const keys = '7\b\0H5\r\r\r';
-    const expected = runHeadless(path.join(scratch, 'headless'), freedoomWad, keys);
-    const screens = fs.readdirSync(expected).filter((f) => f.startsWith('screen-')).sort();
-    const title = readPng(path.join(expected, screens[0]));
-    const closing = readPng(path.join(expected, screens[screens.length - 1]));
+    const expected = path.join(scratch, 'headless');
+    const screens = runHeadless(headless, expected, freedoomWad, '7\b\0H5\r\r\r');
+    const title = readPng(screens[0]);
+    const closing = readPng(screens[screens.length - 1]);
 
-    const site = path.join(scratch, 'site');
-    fs.cpSync(webDir, path.join(site, 'kveldar'), { recursive: true });
-    const { server, url } = await serve(site);
-    const context = await chromium.launchPersistentContext(path.join(scratch, 'profile'), {
-        executablePath: chromiumPath,
-        headless: true,
-        acceptDownloads: true,
-        viewport: { width: 1280, height: 960 },
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    const { server, url } = await serve(webDir, path.join(scratch, 'site'));
+    const context = await launch(driverDir, chromiumPath, path.join(scratch, 'profile'));
     const errors = [];
     try {
         // 1. The first visit.

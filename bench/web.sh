@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the web page and measures its size and the time to the title in Debian's
+# Chromium (bench/web_title.mjs).
+#   bash bench/web.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKVELDAR_TESTS=OFF -DKVELDAR_SDL=OFF >/dev/null
+cmake --build build/bench -j"$(nproc)" --target kveldar-headless kveldar_web >/dev/null
+driver=build/bench/web-driver
+mkdir -p "$driver"
+cp tests/web/package.json tests/web/package-lock.json "$driver/"
+(cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
+node bench/web_title.mjs build/bench/web build/bench/kveldar-headless \
+    /usr/share/games/doom/freedoom1.wad build/bench/web-scratch "$driver" "$(command -v chromium)" "${1:-10}"

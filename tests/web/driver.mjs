@@ -1,0 +1,188 @@
+// What the web test and the web benchmark share: kveldar-headless's answer for some keys,
+// its PNG screens, the page served by a plain static server, Debian's Chromium driven by
+// playwright-core, and a wait for the canvas to show a given screen.
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+export const stepTimeoutMs = 20000;
+
+export function fail(message) {
+    throw new Error(message);
+}
+
+// Runs kveldar-headless on a copy of the WAD (as doom1.wad) with the given key bytes, in a
+// fresh dir. Returns the screens it wrote, oldest first.
+export function runHeadless(headless, dir, wad, keys) {
+    fs.rmSync(dir, { recursive: true, force: true });
+    fs.mkdirSync(dir, { recursive: true });
+    fs.copyFileSync(wad, path.join(dir, 'doom1.wad'));
+    try {
+        execFileSync(headless, [], {
+            cwd: dir,
+            input: Buffer.from(keys, 'binary'),
+            stdio: ['pipe', 'ignore', 'ignore'],
+        });
+    } catch (e) {
+        fail(`kveldar-headless failed: ${e.message}`);
+    }
+    return fs
+        .readdirSync(dir)
+        .filter((f) => /^screen-\d+\.png$/.test(f))
+        .sort()
+        .map((f) => path.join(dir, f));
+}
+
+// Decodes an 8-bit indexed PNG (as kveldar-headless writes them) into
+// { width, height, rgba } with the RGBA bytes in base64, ready to hand to the page.
+export function readPng(file) {
+    const bytes = fs.readFileSync(file);
+    let width = 0;
+    let height = 0;
+    let palette = null;
+    const data = [];
+    for (let at = 8; at < bytes.length; ) {
+        const length = bytes.readUInt32BE(at);
+        const type = bytes.toString('latin1', at + 4, at + 8);
+        const body = bytes.subarray(at + 8, at + 8 + length);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) {
+                fail(`${file}: not an 8-bit indexed PNG without interlacing`);
+            }
+        } else if (type === 'PLTE') {
+            palette = body;
+        } else if (type === 'IDAT') {
+            data.push(body);
+        }
+        at += 12 + length;
+    }
+    // Each row starts with its filter type; the filters predict a byte from its left (a),
+    // upper (b) and upper-left (c) neighbours.
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    const indices = new Uint8Array(width * height);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (width + 1)];
+        const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+        const out = indices.subarray(y * width, (y + 1) * width);
+        const above = y > 0 ? indices.subarray((y - 1) * width, y * width) : new Uint8Array(width);
+        for (let x = 0; x < width; ++x) {
+            const a = x > 0 ? out[x - 1] : 0;
+            const b = above[x];
+            const c = x > 0 ? above[x - 1] : 0;
+            let predicted = 0;
+            if (filter === 1) {
+                predicted = a;
+            } else if (filter === 2) {
+                predicted = b;
+            } else if (filter === 3) {
+                predicted = (a + b) >> 1;
+            } else if (filter === 4) {
+                const p = a + b - c;
+                const pa = Math.abs(p - a);
+                const pb = Math.abs(p - b);
+                const pc = Math.abs(p - c);
+                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            out[x] = (line[x] + predicted) & 255;
+        }
+    }
+    const rgba = new Uint8Array(4 * width * height);
+    for (let i = 0; i < width * height; ++i) {
+        rgba.set(palette.subarray(3 * indices[i], 3 * indices[i] + 3), 4 * i);
+        rgba[4 * i + 3] = 255;
+    }
+    return { width, height, rgba: Buffer.from(rgba).toString('base64') };
+}
+
+// Copies the page's folder into site/kveldar/ and serves site/ with python3 -m
+// http.server, as a user would: the page lives in a subfolder. Resolves with the server
+// process and the page's address.
+export async function serve(webDir, site) {
+    fs.rmSync(site, { recursive: true, force: true });
+    fs.cpSync(webDir, path.join(site, 'kveldar'), { recursive: true });
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'], {
+        cwd: site,
+        stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    return new Promise((resolve, reject) => {
+        let said = '';
+        server.stdout.on('data', (chunk) => {
+            said += chunk;
+            const port = /port (\d+)/.exec(said);
+            if (port) {
+                resolve({ server, url: `http://127.0.0.1:${port[1]}/kveldar/` });
+            }
+        });
+        server.on('exit', (status) => reject(new Error(`http.server ended (${status})`)));
+    });
+}
+
+// Starts Debian's Chromium headless on a fresh profile; playwright-core comes from the
+// node_modules that npm ci made in driverDir.
+export async function launch(driverDir, chromiumPath, profile) {
+    const { chromium } = createRequire(path.join(driverDir, 'package.json'))('playwright-core');
+    fs.rmSync(profile, { recursive: true, force: true });
+    return chromium.launchPersistentContext(profile, {
+        executablePath: chromiumPath,
+        headless: true,
+        acceptDownloads: true,
+        viewport: { width: 1280, height: 960 },
+        args: [
+            '--no-sandbox',
+            '--disable-gpu',
+            '--disable-quic',
+            '--no-first-run',
+            '--disable-background-networking',
+            '--disable-component-update',
+            '--disable-sync',
+        ],
+    });
+}
+
+// Waits until the canvas shows the picture: each of its pixels is the picture's pixel
+// blown up by the canvas's whole factors. Returns the canvas's size and its box on the page.
+export async function waitForScreen(page, picture, what) {
+    try {
+        const handle = await page.waitForFunction(
+            ({ width, height, rgba }) => {
+                const canvas = document.getElementById('screen');
+                if (canvas.width % width !== 0 || canvas.height % height !== 0) {
+                    return false;
+                }
+                const across = canvas.width / width;
+                const down = canvas.height / height;
+                const expected = Uint8Array.from(atob(rgba), (c) => c.charCodeAt(0));
+                const context = canvas.getContext('2d');
+                const shown = context.getImageData(0, 0, canvas.width, canvas.height).data;
+                for (let y = 0; y < canvas.height; ++y) {
+                    const row = Math.floor(y / down) * width;
+                    for (let x = 0; x < canvas.width; ++x) {
+                        const at = 4 * (y * canvas.width + x);
+                        const from = 4 * (row + Math.floor(x / across));
+                        for (let c = 0; c < 4; ++c) {
+                            if (shown[at + c] !== expected[from + c]) {
+                                return false;
+                            }
+                        }
+                    }
+                }
+                const box = canvas.getBoundingClientRect();
+                return {
+                    width: canvas.width,
+                    height: canvas.height,
+                    boxWidth: box.width,
+                    boxHeight: box.height,
+                };
+            },
+            picture,
+            { polling: 100, timeout: stepTimeoutMs },
+        );
+        return await handle.jsonValue();
+    } catch (e) {
+        return fail(`the canvas never showed ${what}: ${e.message}`);
+    }
+}
