@@ -9,6 +9,10 @@
 // 2. A second visit with the changed WAD: setting 0 restores the original from the backup
 //    the first visit kept in the browser.
 // 3. Ctrl+C at the menu: the run stops and nothing is offered.
+// 4. A browser that keeps nothing (IndexedDB refused, as in some private windows): the page
+//    says so before a file is chosen and offers KVELDAR.BAK at the menu, before any change.
+//    On a second such visit that backup, loaded by hand beside the changed WAD, restores
+//    the original with setting 0.
 // No visit may log an error in the console.
 //
 //   node web_test.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM
@@ -32,8 +36,19 @@ async function offeredNames(page) {
 }
 
 // Opens the page in a new tab, as a new visit, watching its console.
-async function visit(context, url, errors) {
+// A browser that refuses storage: opening a database fails, as in a private window that
+// allows none.
+function refuseStorage() {
+    IDBFactory.prototype.open = () => {
+        throw new DOMException('storage is not allowed here', 'InvalidStateError');
+    };
+}
+
+async function visit(context, url, errors, init = null) {
     const page = await context.newPage();
+    if (init) {
+        await page.addInitScript(init);
+    }
     page.on('console', (message) => {
         if (message.type() === 'error') {
             errors.push(`console: ${message.text()}`);
@@ -139,6 +154,33 @@ async function main() {
             fail(`Ctrl+C left something to download: ${await offeredNames(page)}`);
         }
         console.log(`Ctrl+C: "${await status(page)}", nothing offered`);
+        await page.close();
+
+        // 4. A browser that keeps nothing.
+        page = await visit(context, url, errors, refuseStorage);
+        await page.locator('#storage-note').waitFor({ state: 'visible', timeout: stepTimeoutMs });
+        await chooseWad(page, userWad);
+        await waitForScreen(page, title, 'the title without storage');
+        fs.mkdirSync(path.join(scratch, 'private'));
+        const handKept = await download(page, 'KVELDAR.BAK', path.join(scratch, 'private'));
+        if (!sameFile(handKept, path.join(expected, 'KVELDAR.BAK'))) {
+            fail('without storage, the KVELDAR.BAK offered at the menu is not kveldar-headless\'s');
+        }
+        await page.close();
+        page = await visit(context, url, errors, refuseStorage);
+        await chooseWad(page, changed);
+        await page.locator('#backup-input').setInputFiles(handKept);
+        await waitForScreen(page, title, 'the title with the backup loaded by hand');
+        await page.locator('#screen').press('0');
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Enter');
+        await waitForScreen(page, closing, 'the closing screen with the backup loaded by hand');
+        await page.keyboard.press('Enter');
+        const byHand = await download(page, 'Freedoom Phase 1.WAD', path.join(scratch, 'private'));
+        if (!sameFile(byHand, freedoomWad)) {
+            fail('the backup loaded by hand did not restore the original WAD');
+        }
+        console.log('without storage: KVELDAR.BAK offered at the menu; loaded by hand, it restores');
         await page.close();
     } finally {
         await context.close();

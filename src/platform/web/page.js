@@ -226,17 +226,18 @@
     // same when the program rewrites the maps: the changed WAD finds the backup made from
     // the original. The record also holds those bytes, so a hash collision finds nothing.
 
-    // The WAD's 12-byte header and its directory (as far as the file holds it).
-    function wadIdentity(bytes) {
-        const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
-        const header = bytes.slice(0, Math.min(12, bytes.length));
-        if (bytes.length < 12) {
+    // The WAD's 12-byte header and its directory (as far as the file holds it), read from
+    // the file by themselves so that the backup is looked up while the rest is read.
+    async function wadIdentity(file) {
+        const header = new Uint8Array(await file.slice(0, 12).arrayBuffer());
+        if (header.length < 12) {
             return header;
         }
-        const count = view.getUint32(4, true);
+        const view = new DataView(header.buffer);
         const offset = view.getUint32(8, true);
-        const end = Math.min(bytes.length, offset + 16 * count);
-        const directory = offset < end ? bytes.subarray(offset, end) : new Uint8Array(0);
+        const end = Math.min(file.size, offset + 16 * view.getUint32(4, true));
+        const directory =
+            offset < end ? new Uint8Array(await file.slice(offset, end).arrayBuffer()) : new Uint8Array(0);
         const identity = new Uint8Array(header.length + directory.length);
         identity.set(header);
         identity.set(directory, header.length);
@@ -524,19 +525,39 @@
     let chosen = null; // { file, identity }
     let handBackup = null;
 
+    let runsStarted = 0; // a run started while the files of an older one were read wins
+
     async function startRun() {
+        const number = ++runsStarted;
         if (current) {
             current.ended = true; // dropped: nothing it does is offered any more
+            current = null;
         }
         clearOffers();
         consoleLines.textContent = '';
         consoleLines.hidden = true;
-        const bytes = new Uint8Array(await chosen.file.arrayBuffer());
-        const identity = wadIdentity(bytes);
-        const backup = handBackup || (await storedBackup(identity));
-        const run = new Run({ name: chosen.file.name, bytes, identity }, backup);
+        const { file } = chosen;
+        let bytes;
+        let identity;
+        let backup;
+        try {
+            [bytes, { identity, backup }] = await Promise.all([
+                file.arrayBuffer().then((buffer) => new Uint8Array(buffer)),
+                wadIdentity(file).then(async (id) => ({
+                    identity: id,
+                    backup: handBackup || (await storedBackup(id)),
+                })),
+            ]);
+        } catch (e) {
+            say(`${file.name} cannot be read: ${e.message}`);
+            return;
+        }
+        if (number !== runsStarted) {
+            return;
+        }
+        const run = new Run({ name: file.name, bytes, identity }, backup);
         current = run;
-        say(`${chosen.file.name}: type on the screen.`);
+        say(`${file.name}: type on the screen.`);
         canvas.focus();
         updateFocusHint();
         try {
