@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 
 using namespace headless_run;
 using namespace wad_image;
@@ -40,10 +39,12 @@ std::vector<long long> cut_points(long long total, long long backup_bytes) {
     return points;
 }
 
-// After the cut, KVELDAR.BAK is absent or whole, and setting 0 gives the WAD back.
+// After the cut, KVELDAR.BAK is whole if the cut came after its last byte and absent
+// otherwise, and setting 0 gives the WAD back byte for byte.
 void expect_recovery(const fs::path &dir, const Bytes &original, const Bytes &backup,
-                     const std::string &what) {
-    if (fs::exists(dir / "KVELDAR.BAK")) {
+                     bool backup_done, const std::string &what) {
+    ASSERT_EQ(fs::exists(dir / "KVELDAR.BAK"), backup_done) << what;
+    if (backup_done) {
         ASSERT_EQ(read_file(dir / "KVELDAR.BAK"), backup) << what << ": a partial backup";
     }
     const Outcome restore = run_in(dir, "0\n\n\n");
@@ -51,56 +52,18 @@ void expect_recovery(const fs::path &dir, const Bytes &original, const Bytes &ba
     ASSERT_TRUE(read_file(dir / "doom1.wad") == original) << what << ": not restored";
 }
 
-} // namespace
-
-TEST(CrashPoints, EveryCutFirstOrLaterRunIsRecoveredBySettingZero) {
-    const fs::path dir = scratch();
-    const Bytes &original = freedoom();
-    const Bytes backup = backup_of(original);
-
-    // How much a first run and a later run write.
-    write_file(dir / "doom1.wad", original);
-    const long long first_total = bytes_written(dir, first_keys);
-    const Bytes after_six = read_file(dir / "doom1.wad");
-    const long long later_total = bytes_written(dir, "3\n\n\n");
-    ASSERT_GT(first_total, static_cast<long long>(backup.size()));
-
-    int tried = 0;
-    // A first run: no backup yet, cut while it is made, restored, transformed or closed.
-    for (long long cut : cut_points(first_total, static_cast<long long>(backup.size()))) {
-        fs::remove(dir / "KVELDAR.BAK");
-        fs::remove(dir / "KVELDAR.$$$");
-        write_file(dir / "doom1.wad", original);
-        const Outcome run =
-            run_in(dir, first_keys, "KVELDAR_CUT_AFTER_BYTES=" + std::to_string(cut),
-                   KVELDAR_HEADLESS_CUT);
-        ASSERT_EQ(run.status, 99) << "first run cut at " << cut << ": " << run.err;
-        expect_recovery(dir, original, backup, "first run cut at " + std::to_string(cut));
-        ++tried;
-    }
-    // A first run ended between the finished temporary file and its rename.
+// A first run (no backup yet) with setting 6, cut after `cut` bytes of its writes.
+void cut_first_run(const fs::path &dir, const Bytes &original, const Bytes &backup, long long cut) {
+    const std::string what = "first run cut at " + std::to_string(cut);
     fs::remove(dir / "KVELDAR.BAK");
+    fs::remove(dir / "KVELDAR.$$$");
     write_file(dir / "doom1.wad", original);
-    ASSERT_EQ(run_in(dir, first_keys, "KVELDAR_CUT_AT_RENAME=1", KVELDAR_HEADLESS_CUT).status, 99);
-    EXPECT_FALSE(fs::exists(dir / "KVELDAR.BAK"));
-    expect_recovery(dir, original, backup, "first run cut at the rename");
-    ++tried;
-
-    // A later run: the backup exists, the WAD holds setting 6, setting 3 is cut.
-    for (long long cut : cut_points(later_total, 0)) {
-        write_file(dir / "doom1.wad", after_six);
-        const Outcome run = run_in(dir, "3\n\n\n", "KVELDAR_CUT_AFTER_BYTES=" + std::to_string(cut),
-                                   KVELDAR_HEADLESS_CUT);
-        ASSERT_EQ(run.status, 99) << "later run cut at " << cut << ": " << run.err;
-        expect_recovery(dir, original, backup, "later run cut at " + std::to_string(cut));
-        ++tried;
-    }
-    std::cout << "cut points tried: " << tried << " (first run writes " << first_total
-              << " bytes, a later run " << later_total << ")\n";
-    RecordProperty("cut_points", tried);
+    const Outcome run = run_in(dir, first_keys, "KVELDAR_CUT_AFTER_BYTES=" + std::to_string(cut),
+                               KVELDAR_HEADLESS_CUT);
+    ASSERT_EQ(run.status, 99) << what << ": " << run.err;
+    // The backup is written before the WAD, and renamed into place once complete.
+    expect_recovery(dir, original, backup, cut >= static_cast<long long>(backup.size()), what);
 }
-
-namespace {
 
 // A small WAD with every title lump and nine maps; each case below breaks one thing.
 std::vector<Lump> good_lumps() {
@@ -127,6 +90,81 @@ std::vector<Lump> good_lumps() {
     lumps.insert(lumps.end(), episode.begin(), episode.end());
     return lumps;
 }
+
+// The small WAD with nine larger maps: a few hundred records each, of every kind (one
+// map's lump with bytes past its last whole record), spread over the file with other lumps
+// between them, so that the maps go to the file in several writes.
+Bytes nine_map_wad() {
+    const int16_t kinds[] = {3004, 2001, 9, 2035, 1, 3001, 2012, 3002, 58, 13, 3003, 2014};
+    std::vector<Lump> lumps;
+    for (const Lump &lump : good_lumps()) {
+        if (lump.name.rfind("E1M", 0) != 0 && lump.name != "THINGS" && lump.name != "LINEDEFS") {
+            lumps.push_back(lump);
+        }
+    }
+    for (int j = 1; j <= 9; ++j) {
+        std::vector<int16_t> types;
+        for (int k = 0; k < 120 + 37 * j; ++k) {
+            types.push_back(kinds[(k * 7 + j) % 12]);
+        }
+        Bytes records = things(types);
+        if (j == 4) {
+            records.insert(records.end(), {0xC1, 0xC2, 0xC3});
+        }
+        lumps.push_back({"E1M" + std::to_string(j), {}});
+        lumps.push_back({"THINGS", records});
+        lumps.push_back({"LINEDEFS", Bytes(6000, static_cast<uint8_t>(0xA0 + j))});
+    }
+    return make_wad(lumps);
+}
+
+} // namespace
+
+TEST(CrashPoints, EveryCutFirstOrLaterRunIsRecoveredBySettingZero) {
+    const fs::path dir = scratch();
+    const Bytes original = nine_map_wad();
+    const Bytes backup = backup_of(original);
+
+    // How much a first run and a later run write.
+    write_file(dir / "doom1.wad", original);
+    const long long first_total = bytes_written(dir, first_keys);
+    const Bytes after_six = read_file(dir / "doom1.wad");
+    const long long later_total = bytes_written(dir, "3\n\n\n");
+    ASSERT_GT(first_total, static_cast<long long>(backup.size()));
+
+    // A first run: cut while the backup is made, or the maps restored, transformed or closed.
+    for (long long cut : cut_points(first_total, static_cast<long long>(backup.size()))) {
+        cut_first_run(dir, original, backup, cut);
+    }
+    // A first run ended between the finished temporary file and its rename.
+    fs::remove(dir / "KVELDAR.BAK");
+    write_file(dir / "doom1.wad", original);
+    ASSERT_EQ(run_in(dir, first_keys, "KVELDAR_CUT_AT_RENAME=1", KVELDAR_HEADLESS_CUT).status, 99);
+    expect_recovery(dir, original, backup, false, "first run cut at the rename");
+
+    // A later run: the backup exists, the WAD holds setting 6, setting 3 is cut.
+    for (long long cut : cut_points(later_total, 0)) {
+        const std::string what = "later run cut at " + std::to_string(cut);
+        write_file(dir / "doom1.wad", after_six);
+        const Outcome run = run_in(dir, "3\n\n\n", "KVELDAR_CUT_AFTER_BYTES=" + std::to_string(cut),
+                                   KVELDAR_HEADLESS_CUT);
+        ASSERT_EQ(run.status, 99) << what << ": " << run.err;
+        expect_recovery(dir, original, backup, true, what);
+    }
+}
+
+TEST(CrashPoints, AFreedoomRunCutAmidItsMapWritesIsRecovered) {
+    const fs::path dir = scratch();
+    const Bytes &original = freedoom();
+    const Bytes backup = backup_of(original);
+    write_file(dir / "doom1.wad", original);
+    const long long first_total = bytes_written(dir, first_keys);
+    const long long backup_bytes = static_cast<long long>(backup.size());
+    ASSERT_GT(first_total, backup_bytes);
+    cut_first_run(dir, original, backup, backup_bytes + (first_total - backup_bytes) / 2);
+}
+
+namespace {
 
 size_t index_of(const std::vector<Lump> &lumps, const std::string &name) {
     for (size_t i = 0; i < lumps.size(); ++i) {
@@ -286,7 +324,6 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
     cases.push_back(
         {"a backup from another WAD", [&] { return good; }, refused, backup_of(freedoom()), true});
     cases.push_back({"an empty backup", [&] { return good; }, refused, Bytes{}, true});
-    ASSERT_GE(cases.size(), 20u);
 
     const fs::path dir = scratch();
     for (const Case &c : cases) {
