@@ -2,10 +2,15 @@
 """Draws the closing text screen and writes it as assets/closing_screen.cpp.
 
 The screen is 80x25 cells of a code page 437 character and an attribute byte (low nibble
-foreground, bits 4-6 background, bit 7 blink). Edit the drawing here and run this script
-from the repository's top folder; the program embeds the 4000 bytes it writes.
+foreground, bits 4-6 background, bit 7 blink). Edit the drawing here and run this script;
+the program embeds the 4000 bytes it writes.
+
+    make_closing_screen.py [OUT]    (default: assets/closing_screen.cpp of this checkout)
+
+The tests write to another file and compare, so that the two never drift apart.
 """
 import pathlib
+import sys
 
 W, H = 80, 25
 BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY = range(8)
@@ -106,5 +111,10 @@ for row in range(H):
     for half in range(0, 160, 20):
         out.append("    " + ", ".join("0x%02X" % b for b in chunk[half:half + 20]) + ",")
 out += ["};", "// clang-format on", "", "} // namespace assets", ""]
-path = pathlib.Path(__file__).resolve().parent.parent / "assets" / "closing_screen.cpp"
+if len(sys.argv) > 2:
+    sys.exit("usage: make_closing_screen.py [OUT]")
+if len(sys.argv) == 2:
+    path = pathlib.Path(sys.argv[1])
+else:
+    path = pathlib.Path(__file__).resolve().parent.parent / "assets" / "closing_screen.cpp"
 path.write_text("\n".join(out))

@@ -33,27 +33,32 @@ cmake --build build/sanitize -j"$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" --output-on-failure)
 
 echo "== fuzzing"
+# Each target runs for FUZZ_SECONDS; a crash, a broken invariant or a timeout fails the stage
+# with the target's log. What ran is reported from libFuzzer's own statistics.
+fuzz_targets=(fuzz_run fuzz_title fuzz_backup fuzz_keys)
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DKVELDAR_FUZZ=ON -DKVELDAR_TESTS=OFF \
     -DKVELDAR_SDL=OFF -DKVELDAR_DOS=OFF -DKVELDAR_WEB=OFF -DKVELDAR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j"$jobs" --target fuzz_run fuzz_title fuzz_backup fuzz_keys
+cmake --build build/fuzz -j"$jobs" --target "${fuzz_targets[@]}"
 fuzz() {
-    local target=$1
+    local target=$1 log="build/fuzz/$1.log"
     mkdir -p "build/fuzz/work-$target"
     if build/fuzz/fuzz/"$target" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=20 -print_final_stats=1 \
         -artifact_prefix="build/fuzz/crash-$target-" "build/fuzz/work-$target" \
-        "fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1; then
-        echo "$target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "build/fuzz/$target.log" ||
-            tail -n 1 "build/fuzz/$target.log")"
+        "fuzz/corpus/$target" >"$log" 2>&1; then
+        local runs
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        echo "$target: ${runs:-?} inputs in ${FUZZ_SECONDS:-60} s, no fault"
     else
-        tail -n 40 "build/fuzz/$target.log"
-        echo "$target: FAILED"
+        tail -n 40 "$log"
+        echo "$target: failed, see $log"
         return 1
     fi
 }
+# Two targets at a time, one per core.
 status=0
-for pair in "fuzz_run fuzz_title" "fuzz_backup fuzz_keys"; do
+for ((i = 0; i < ${#fuzz_targets[@]}; i += 2)); do
     pids=()
-    for target in $pair; do
+    for target in "${fuzz_targets[@]:i:2}"; do
         fuzz "$target" &
         pids+=($!)
     done
@@ -62,4 +67,3 @@ for pair in "fuzz_run fuzz_title" "fuzz_backup fuzz_keys"; do
     done
 done
 [ "$status" -eq 0 ] || { echo "fuzzing found a fault"; exit 1; }
-echo "fuzzing: 4 passed, 0 failed"
