@@ -21,6 +21,7 @@
     const consoleLines = $('console');
     const offers = $('offers');
     const storageNote = $('storage-note');
+    const touchOnly = window.matchMedia('(pointer: coarse)'); // the keypad shows then
 
     // ---- Files ------------------------------------------------------------------------
     // A folder in memory: names in any letter case, as on DOS. Handles are small numbers;
@@ -379,6 +380,25 @@
         return compiled;
     }
 
+    // The bell: a short square-wave beep, as a PC speaker gives. Browsers let a page make
+    // sound only after the user has pressed something, which is always so when it rings.
+    let audio = null;
+    function bell() {
+        try {
+            audio = audio || new AudioContext();
+            const tone = audio.createOscillator();
+            const level = audio.createGain();
+            tone.type = 'square';
+            tone.frequency.value = 800;
+            level.gain.value = 0.05;
+            tone.connect(level).connect(audio.destination);
+            tone.start();
+            tone.stop(audio.currentTime + 0.12);
+        } catch (e) {
+            // No sound to be had: the screen says all the bell would.
+        }
+    }
+
     function say(text) {
         statusLine.textContent = text;
     }
@@ -418,7 +438,7 @@
                 paint,
                 nextKey: () => this.nextKey(),
                 console: writeConsole,
-                bell: () => {},
+                bell,
                 files: this.files,
                 end: (status) => this.finish(status),
             };
@@ -557,7 +577,8 @@
         }
         const run = new Run({ name: file.name, bytes, identity }, backup);
         current = run;
-        say(`${file.name}: type on the screen.`);
+        say(touchOnly.matches ? `${file.name}: use the keys below the screen.`
+                              : `${file.name}: type on the screen.`);
         canvas.focus();
         updateFocusHint();
         try {
