@@ -432,13 +432,16 @@
         }
 
         async start() {
+            // A run dropped for a newer one may still be working until its next wait: it
+            // no longer reaches the screen, and a wait of its never ends.
+            const live = () => this === current;
             const page = {
-                show,
+                show: (...picture) => live() && show(...picture),
                 paintDue,
-                paint,
-                nextKey: () => this.nextKey(),
-                console: writeConsole,
-                bell,
+                paint: () => (live() ? paint() : new Promise(() => {})),
+                nextKey: () => (live() ? this.nextKey() : new Promise(() => {})),
+                console: (text) => live() && writeConsole(text),
+                bell: () => live() && bell(),
                 files: this.files,
                 end: (status) => this.finish(status),
             };
