@@ -8,7 +8,7 @@
 //    kveldar-headless leaves for the same keys.
 // 2. A second visit with the changed WAD: setting 0 restores the original from the backup
 //    the first visit kept in the browser.
-// 3. Ctrl+C at the menu: the run stops and nothing is offered.
+// 3. The WAD dropped on the page, and Ctrl+C at the menu: the run stops, nothing is offered.
 // 4. A browser that keeps nothing (IndexedDB refused, as in some private windows): the page
 //    says so before a file is chosen and offers KVELDAR.BAK at the menu, before any change.
 //    On a second such visit that backup, loaded by hand beside the changed WAD, restores
@@ -59,6 +59,21 @@ async function visit(context, url, errors, init = null) {
     return page;
 }
 
+// Drops a file on the page as a file manager would; the file comes from the test's server.
+async function dropFile(page, address, name) {
+    await page.evaluate(
+        async ({ from, as }) => {
+            const blob = await (await fetch(from)).blob();
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([blob], as));
+            const options = { dataTransfer: transfer, bubbles: true, cancelable: true };
+            document.body.dispatchEvent(new DragEvent('dragover', options));
+            document.body.dispatchEvent(new DragEvent('drop', options));
+        },
+        { from: address, as: name },
+    );
+}
+
 async function chooseWad(page, file) {
     await page.locator('#wad-input').setInputFiles(file);
 }
@@ -96,6 +111,8 @@ async function main() {
     const closing = readPng(screens[screens.length - 1]);
 
     const { server, url } = await serve(webDir, path.join(scratch, 'site'));
+    fs.mkdirSync(path.join(scratch, 'site', 'files'));
+    fs.copyFileSync(freedoomWad, path.join(scratch, 'site', 'files', 'freedoom1.wad'));
     const context = await launch(driverDir, chromiumPath, path.join(scratch, 'profile'));
     const errors = [];
     try {
@@ -143,10 +160,10 @@ async function main() {
         console.log('second visit: setting 0 restored the original from the kept backup');
         await page.close();
 
-        // 3. Ctrl+C at the menu.
+        // 3. Dropped on the page, then Ctrl+C at the menu.
         page = await visit(context, url, errors);
-        await chooseWad(page, userWad);
-        await waitForScreen(page, title, 'the title before Ctrl+C');
+        await dropFile(page, '/files/freedoom1.wad', 'DOOM1.WAD');
+        await waitForScreen(page, title, 'the title of a dropped WAD');
         await page.locator('#screen').press('Control+c');
         await page.waitForFunction(() => /Ctrl\+C/.test(document.getElementById('status').textContent));
         await page.keyboard.press('Enter'); // nothing may happen now
