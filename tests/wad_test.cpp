@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace wad_image;
 
 namespace {
@@ -191,4 +193,70 @@ TEST(Lumps, AFailedWriteIsReported) {
     const uint8_t data[3] = {2, 2, 2};
     wad::write_lump(0, data, sizeof data); // buffered: the failure shows on close at the latest
     EXPECT_EQ(wad::close_wad(), 1);
+}
+
+TEST(Lumps, PartialReadsFromAnOffsetWithinTheLump) {
+    Bytes image = make_wad({{"FIRST", {1, 2, 3, 4, 5}}, {"NEXT", {6, 7}}, {"PASTEND", {}}});
+    set_entry_field(image, 2, wad::LumpEntry::filepos_at, static_cast<uint32_t>(image.size() - 1));
+    set_entry_field(image, 2, wad::LumpEntry::size_at, 4);
+    fake::files["doom1.wad"].bytes = image;
+    ASSERT_EQ(wad::open_wad(), 0);
+    struct Case {
+        const char *what;
+        int16_t index;
+        uint32_t at, n;
+        uint32_t supplied;
+        Bytes stored; // the first n bytes of the buffer afterwards (it starts as 0xEE)
+    };
+    const Case cases[] = {
+        {"the middle of a lump", 0, 1, 3, 3, {2, 3, 4}},
+        {"nothing", 0, 2, 0, 0, {}},
+        {"on past the lump's end: the caller's bound", 0, 4, 3, 3, {5, 6, 7}},
+        {"past the end of the file", 2, 0, 3, 1, {image.back(), 255, 255}},
+        {"no such lump", 3, 0, 2, 0, {0xEE, 0xEE}},
+        {"a negative index", -1, 0, 2, 0, {0xEE, 0xEE}},
+        {"an offset past 4 GB", 0, 0xFFFFFFF8u, 2, 0, {255, 255}},
+    };
+    for (const Case &c : cases) {
+        uint8_t buffer[8];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        EXPECT_EQ(wad::read_lump_part(c.index, c.at, buffer, c.n), c.supplied) << c.what;
+        EXPECT_EQ(Bytes(buffer, buffer + c.n), c.stored) << c.what;
+        EXPECT_EQ(buffer[c.n], 0xEE) << c.what << ": a byte past n was written";
+    }
+}
+
+TEST(Formats, RecordsDecodeFromTheirBytes) {
+    const uint8_t header[] = {'I', 'W', 'A', 'D', 0x02, 0x01, 0, 0, 0x78, 0x56, 0x34, 0x12};
+    const wad::WadHeader h = wad::WadHeader::decode(header);
+    EXPECT_EQ(h.numlumps, 0x102u);
+    EXPECT_EQ(h.infotableofs, 0x12345678u);
+
+    const uint8_t entry[] = {0x10, 0,   0,   0x80, 0xFF, 0xFF, 0xFF, 0xFF,
+                             'T',  'H', 'I', 'N',  'G',  'S',  0,    0};
+    const wad::LumpEntry e = wad::LumpEntry::decode(entry);
+    EXPECT_EQ(e.filepos, 0x80000010u);
+    EXPECT_EQ(e.size, 0xFFFFFFFFu);
+    EXPECT_EQ(name_of(e), "THINGS");
+    uint8_t again[16] = {};
+    e.encode(again);
+    EXPECT_EQ(Bytes(again, again + 16), Bytes(entry, entry + 16));
+
+    uint8_t thing[] = {0x38, 0xFF, 0x40, 0x01, 0x5A, 0x00, 0xB9, 0x0B, 0x07, 0x00};
+    wad::ThingRecord record(thing);
+    EXPECT_EQ(record.x(), -200);
+    EXPECT_EQ(record.y(), 320);
+    EXPECT_EQ(record.angle(), 90);
+    EXPECT_EQ(record.type(), 3001);
+    EXPECT_EQ(record.flags(), 7);
+    record.set_type(-2);
+    EXPECT_EQ(Bytes(thing, thing + 10),
+              (Bytes{0x38, 0xFF, 0x40, 0x01, 0x5A, 0x00, 0xFE, 0xFF, 0x07, 0x00}));
+
+    const uint8_t patch[] = {0x40, 0x01, 0xC8, 0x00, 0xFB, 0xFF, 0x03, 0x00};
+    const wad::PatchHeader p = wad::PatchHeader::decode(patch);
+    EXPECT_EQ(p.width, 320);
+    EXPECT_EQ(p.height, 200);
+    EXPECT_EQ(p.leftoffset, -5);
+    EXPECT_EQ(p.topoffset, 3);
 }

@@ -12,6 +12,8 @@ namespace wad {
 
 constexpr int16_t not_found = -1;
 
+// The one stream on the WAD. Only this module reads or writes it; the rest of the program
+// goes through the functions below.
 extern platform::Stream *wad_file;
 extern WadHeader wad_header;
 // The entry last read from the directory; after a search that finds its lump, that
