@@ -146,11 +146,8 @@ Status create_backup() {
             continue;
         }
         wad::read_lump(things, things_buffer, things_buffer_bytes);
-        const uint32_t count = record_count();
-        for (uint32_t k = 0; k < count && ok; ++k) {
-            ok = platform::write(out, things_buffer + k * ThingRecord::bytes, ThingRecord::bytes) ==
-                 ThingRecord::bytes;
-        }
+        const uint32_t bytes = record_count() * ThingRecord::bytes;
+        ok = platform::write(out, things_buffer, bytes) == bytes;
     }
     ok = platform::close(out) && ok;
     if (!ok || !platform::rename_file(backup_temp_name, backup_name)) {
@@ -196,11 +193,11 @@ Status restore_pass() {
             // WAD has, never what an earlier map left in the buffer.
             wad::read_lump(things, things_buffer, things_buffer_bytes);
         }
+        const uint32_t got = platform::read(backup_file, things_buffer, count * ThingRecord::bytes);
         for (uint32_t k = 0; k < count; ++k) {
             show_progress(j, k, count);
-            if (platform::read(backup_file, things_buffer + k * ThingRecord::bytes,
-                               ThingRecord::bytes) != ThingRecord::bytes) {
-                status = Status::backup_read_failed;
+            if (got < (k + 1) * ThingRecord::bytes) {
+                status = Status::backup_read_failed; // record k could not be read
                 break;
             }
         }

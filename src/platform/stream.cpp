@@ -63,6 +63,21 @@ bool refill(Stream *s) {
     return s->length > 0;
 }
 
+// Widens the changed span of the buffer to cover from..to-1.
+void mark_dirty(Stream *s, uint32_t from, uint32_t to) {
+    if (s->dirty_from == s->dirty_to) {
+        s->dirty_from = from;
+        s->dirty_to = to;
+        return;
+    }
+    if (from < s->dirty_from) {
+        s->dirty_from = from;
+    }
+    if (to > s->dirty_to) {
+        s->dirty_to = to;
+    }
+}
+
 } // namespace
 
 Stream *open(const char *name, OpenMode mode) {
@@ -109,38 +124,35 @@ int read_byte(Stream *s) {
 }
 
 bool write_byte(Stream *s, uint8_t value) {
-    if (s->mode == OpenMode::read) {
-        return false;
-    }
-    if (s->cursor == stream_buffer_bytes) {
-        write_back(s);
-        s->base += s->cursor;
-        s->cursor = s->length = 0;
-    }
-    if (s->dirty_from == s->dirty_to) {
-        s->dirty_from = s->cursor;
-        s->dirty_to = s->cursor + 1;
-    } else {
-        if (s->cursor < s->dirty_from) {
-            s->dirty_from = s->cursor;
-        }
-        if (s->cursor + 1 > s->dirty_to) {
-            s->dirty_to = s->cursor + 1;
-        }
-    }
-    s->buffer[s->cursor++] = value;
-    if (s->cursor > s->length) {
-        s->length = s->cursor;
-    }
-    return !s->failed;
+    return write(s, &value, 1) == 1;
 }
 
 uint32_t read(Stream *s, void *dst, uint32_t n) {
     uint8_t *out = static_cast<uint8_t *>(dst);
     uint32_t done = 0;
     while (done < n) {
-        if (s->cursor == s->length && (s->mode == OpenMode::write || !refill(s))) {
-            break;
+        if (s->cursor == s->length) {
+            if (s->mode == OpenMode::write) {
+                break;
+            }
+            if (n - done >= stream_buffer_bytes) {
+                // A block as large as the buffer goes from the file straight to its place.
+                write_back(s);
+                s->base += s->cursor;
+                s->cursor = s->length = 0;
+                backend::busy();
+                const int32_t got = backend::raw_read(s->handle, s->base, out + done, n - done);
+                if (got < 0) {
+                    s->failed = true;
+                    break;
+                }
+                s->base += static_cast<uint32_t>(got);
+                done += static_cast<uint32_t>(got);
+                break;
+            }
+            if (!refill(s)) {
+                break;
+            }
         }
         uint32_t chunk = s->length - s->cursor;
         if (chunk > n - done) {
@@ -154,11 +166,31 @@ uint32_t read(Stream *s, void *dst, uint32_t n) {
 }
 
 uint32_t write(Stream *s, const void *src, uint32_t n) {
+    if (s->mode == OpenMode::read) {
+        return 0;
+    }
     const uint8_t *in = static_cast<const uint8_t *>(src);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!write_byte(s, in[i])) {
-            return i;
+    uint32_t done = 0;
+    while (done < n) {
+        if (s->cursor == stream_buffer_bytes) {
+            write_back(s);
+            s->base += s->cursor;
+            s->cursor = s->length = 0;
         }
+        uint32_t chunk = stream_buffer_bytes - s->cursor;
+        if (chunk > n - done) {
+            chunk = n - done;
+        }
+        mark_dirty(s, s->cursor, s->cursor + chunk);
+        __builtin_memcpy(s->buffer + s->cursor, in + done, chunk);
+        s->cursor += chunk;
+        if (s->cursor > s->length) {
+            s->length = s->cursor;
+        }
+        if (s->failed) {
+            return done; // as with write_byte: the bytes are kept, the count says they are not
+        }
+        done += chunk;
     }
     return n;
 }

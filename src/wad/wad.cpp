@@ -135,11 +135,7 @@ int16_t write_lump(int16_t index, const uint8_t *buffer, uint32_t capacity) {
     if (!seek_lump(index) || current_entry.size > capacity) {
         return 1;
     }
-    bool ok = true;
-    for (uint32_t i = 0; i < current_entry.size; ++i) {
-        ok = platform::write_byte(wad_file, buffer[i]) && ok;
-    }
-    return ok ? 0 : 1;
+    return platform::write(wad_file, buffer, current_entry.size) == current_entry.size ? 0 : 1;
 }
 
 bool wad_size(uint32_t *bytes) {
