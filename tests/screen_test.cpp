@@ -35,6 +35,61 @@ TEST(PlotPixel, WritesInsideTheScreenAndDropsTheRest) {
     EXPECT_EQ(std::memcmp(before, fake::frame, sizeof before), 0);
 }
 
+TEST(PlotRow, SameAsPlotPixelOnEachPixel) {
+    // Given a row of distinct colours, with colour 250 in it twice,
+    uint8_t row[320];
+    for (int i = 0; i < 320; ++i) {
+        row[i] = static_cast<uint8_t>(i % 200 + 1);
+    }
+    row[2] = row[70] = 250;
+    struct Place {
+        int16_t count, x, y, see_through;
+    };
+    const Place places[] = {
+        {64, 0, 0, -1},       {64, -3, 5, -1},    {64, 300, 199, -1},  {64, -64, 7, -1},
+        {64, 320, 7, -1},     {64, 10, -1, -1},   {64, 10, 200, -1},   {0, 10, 10, -1},
+        {320, 0, 100, 250},   {80, -5, 3, 250},   {80, 250, 3, 250},   {1, 319, 199, -1},
+        {320, -32768, 4, -1}, {64, 32767, 4, -1}, {64, 4, -32768, -1},
+    };
+    for (const Place &p : places) {
+        // when it is drawn as a row and pixel by pixel on equal screens,
+        fill_screen(1);
+        plot_row(row, p.count, p.x, p.y, p.see_through);
+        uint8_t by_row[64000];
+        std::memcpy(by_row, fake::frame, sizeof by_row);
+        fill_screen(1);
+        for (int i = 0; i < p.count; ++i) {
+            if (row[i] != p.see_through) {
+                plot_pixel(row[i], static_cast<int16_t>(p.x + i), p.y);
+            }
+        }
+        // then the screens agree.
+        EXPECT_EQ(std::memcmp(by_row, fake::frame, sizeof by_row), 0)
+            << p.count << " at " << p.x << "," << p.y;
+    }
+}
+
+TEST(DrawText, GlyphsAtTheScreenEdgesMatchThoseInside) {
+    // The same text at the bottom right, where shadows and a cell leave the screen, and
+    // one cell further up and left, where all of it shows.
+    fill_screen(60);
+    text_column = 77;
+    text_row = 24;
+    draw_text("W?Q");
+    uint8_t edge[64000];
+    std::memcpy(edge, fake::frame, sizeof edge);
+    fill_screen(60);
+    text_column = 76;
+    text_row = 23;
+    draw_text("W?Q");
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            EXPECT_EQ(edge[(192 + y) * 320 + 308 + x], fake::pixel(304 + x, 184 + y))
+                << x << "," << y;
+        }
+    }
+}
+
 TEST(GlyphIndex, FindsExactCharactersOnly) {
     EXPECT_EQ(glyph_index('A'), 0);
     EXPECT_EQ(glyph_index('?'), 47);

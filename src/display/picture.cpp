@@ -121,21 +121,14 @@ int16_t decode_patch(int16_t index) {
 
 void draw_flat(int16_t x, int16_t y) {
     for (int16_t r = 0; r < flat_side; ++r) {
-        for (int16_t c = 0; c < flat_side; ++c) {
-            plot_pixel(lump_buffer[r * flat_side + c], static_cast<int16_t>(x + c),
-                       static_cast<int16_t>(y + r));
-        }
+        plot_row(lump_buffer + r * flat_side, flat_side, x, static_cast<int16_t>(y + r));
     }
 }
 
 void blit_canvas(int16_t x0, int16_t y0) {
     for (int16_t r = 0; r < patch_height; ++r) {
-        for (int16_t c = 0; c < patch_width; ++c) {
-            const uint8_t v = canvas[r * canvas_width + c];
-            if (v != transparent) {
-                plot_pixel(v, static_cast<int16_t>(x0 + c), static_cast<int16_t>(y0 + r));
-            }
-        }
+        plot_row(canvas + r * canvas_width, patch_width, x0, static_cast<int16_t>(y0 + r),
+                 transparent);
     }
 }
 

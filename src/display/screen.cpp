@@ -35,6 +35,22 @@ void paint_cell_black() {
 // pixel covers an earlier shadow, and a shadow covers whatever lies under it.
 void draw_glyph(int16_t g) {
     const uint8_t *glyph = assets::font_glyphs + assets::font_glyph_bytes * g;
+    const int16_t left = wrap16(cell_width * text_column);
+    const int16_t top = wrap16(cell_height * text_row);
+    if (left >= 0 && left + cell_width < platform::screen_width && top >= 0 &&
+        top + cell_height < platform::screen_height) {
+        // The cell and its shadow lie on the screen: the same pixels without the clipping.
+        uint8_t *at = platform::frame_buffer() + top * platform::screen_width + left;
+        for (int16_t gy = 0; gy < cell_height; ++gy, at += platform::screen_width) {
+            for (int16_t gx = 0; gx < cell_width; ++gx) {
+                if (glyph[cell_width * gy + gx] != 0) {
+                    at[gx] = static_cast<uint8_t>(ink_colour + gy);
+                    at[platform::screen_width + gx + 1] = shadow_colour;
+                }
+            }
+        }
+        return;
+    }
     for (int16_t gy = 0; gy < cell_height; ++gy) {
         for (int16_t gx = 0; gx < cell_width; ++gx) {
             if (glyph[cell_width * gy + gx] == 0) {
@@ -61,18 +77,45 @@ void plot_pixel(int16_t colour, int16_t x, int16_t y) {
     platform::frame_buffer()[y * platform::screen_width + x] = static_cast<uint8_t>(colour);
 }
 
+void plot_row(const uint8_t *pixels, int16_t count, int16_t x, int16_t y, int16_t see_through) {
+    if (y < 0 || y >= platform::screen_height) {
+        return;
+    }
+    const int32_t first = x < 0 ? -x : 0;
+    int32_t end = count;
+    if (x + end > platform::screen_width) {
+        end = platform::screen_width - x;
+    }
+    if (first >= end) {
+        return;
+    }
+    uint8_t *row = platform::frame_buffer() + y * platform::screen_width;
+    if (see_through < 0) {
+        __builtin_memcpy(row + x + first, pixels + first, static_cast<uint32_t>(end - first));
+        return;
+    }
+    for (int32_t i = first; i < end; ++i) {
+        if (pixels[i] != see_through) {
+            row[x + i] = pixels[i];
+        }
+    }
+}
+
 void load_dac(const uint8_t *palette) {
     platform::load_dac(0, platform::dac_entries, palette);
 }
 
 int16_t glyph_index(int16_t c) {
-    const char low = static_cast<char>(c);
-    for (int16_t i = 0; i < assets::font_glyph_count; ++i) {
-        if (assets::font_charset[i] == low) {
-            return i;
+    // Each byte's glyph, plus one (0: none), the first of the character set that matches.
+    static uint8_t glyph_of[256];
+    static bool glyph_of_made;
+    if (!glyph_of_made) {
+        for (int16_t i = assets::font_glyph_count - 1; i >= 0; --i) {
+            glyph_of[static_cast<uint8_t>(assets::font_charset[i])] = static_cast<uint8_t>(i + 1);
         }
+        glyph_of_made = true;
     }
-    return -1;
+    return static_cast<int16_t>(glyph_of[static_cast<uint8_t>(c)] - 1);
 }
 
 void draw_text(const char *text) {

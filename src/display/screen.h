@@ -1,7 +1,7 @@
 // The screen and the text console: VGA mode switches, clipped pixel writes, the DAC, text
 // in the 4x8 font at a text cursor, the entry field, number entry and the closing text
-// screen. Every pixel the program draws goes through plot_pixel, every text through
-// draw_text.
+// screen. Every pixel the program draws goes through plot_pixel or, a row at a time,
+// plot_row, every text through draw_text.
 #pragma once
 
 #include <stdint.h>
@@ -21,6 +21,10 @@ void set_video_mode(int16_t mode);
 
 // Writes the low byte of colour at (x, y); positions off the 320x200 screen are dropped.
 void plot_pixel(int16_t colour, int16_t x, int16_t y);
+
+// Writes count pixels to row y from column x on, each as plot_pixel would (pixels off the
+// screen are dropped); pixels equal to see_through are left out, none when it is -1.
+void plot_row(const uint8_t *pixels, int16_t count, int16_t x, int16_t y, int16_t see_through = -1);
 
 // Sends all 256 triples of palette to the DAC, unscaled (the DAC keeps the low six bits).
 void load_dac(const uint8_t *palette);
