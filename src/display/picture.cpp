@@ -38,11 +38,9 @@ constexpr int canvas_height = 200;
 
 int32_t column_table[canvas_width];
 
-// Decodes column j, whose posts start at `start` in the `available` bytes of lump_buffer.
+// Decodes column j, whose posts start at `start` in the `available` bytes of lump_buffer,
+// into the column, which holds only transparent pixels.
 void decode_column(int16_t j, int32_t start, int32_t available) {
-    for (int row = 0; row < canvas_height; ++row) {
-        canvas[row * canvas_width + j] = transparent;
-    }
     if (start < 0 || start >= available) {
         return;
     }
@@ -113,6 +111,10 @@ int16_t decode_patch(int16_t index) {
     const int32_t available =
         static_cast<int32_t>(remaining < lump_buffer_bytes ? remaining : lump_buffer_bytes);
     read_wad_bytes(index, data_at, static_cast<uint32_t>(available));
+    for (int row = 0; row < canvas_height; ++row) {
+        __builtin_memset(canvas + row * canvas_width, transparent,
+                         static_cast<uint32_t>(patch_width));
+    }
     for (int16_t j = 0; j < patch_width; ++j) {
         decode_column(j, column_table[j], available);
     }
