@@ -4,9 +4,9 @@
 // directory entries and the file offset of the directory, both 32-bit little-endian. The
 // directory is an array of 16-byte entries (lump offset, lump size, an 8-byte NUL-padded
 // name) that may lie anywhere in the file, as may the lumps themselves (the layouts are in
-// wad/formats.h). No copy of the
-// directory is kept: every search reads it again through the stream, one entry at a
-// time, from one seek.
+// wad/formats.h). No copy of the directory is kept: every search reads it again through the
+// stream from one seek, a block of entries at a time, and decodes only the entry it stops
+// at.
 #include "wad/wad.h"
 
 namespace wad {
@@ -17,6 +17,8 @@ LumpEntry current_entry;
 
 namespace {
 
+constexpr uint32_t search_block_entries = 32;
+
 // Reads the entry at the stream's position into current_entry. A short read (a directory
 // cut off by the end of the file) leaves current_entry as it was and returns false.
 bool read_entry() {
@@ -26,6 +28,15 @@ bool read_entry() {
     }
     current_entry = LumpEntry::decode(raw);
     return true;
+}
+
+// Whether the name field of an entry begins with the len characters of name.
+bool name_begins_with(const uint8_t *field, const char *name, int len) {
+    int k = 0;
+    while (k < len && field[k] == static_cast<uint8_t>(name[k])) {
+        ++k;
+    }
+    return k == len;
 }
 
 uint32_t entry_offset(int16_t index) {
@@ -72,19 +83,28 @@ int16_t find_lump_from(int16_t start, const char *name) {
     }
     if (start >= 0 && wad_file != nullptr && len <= static_cast<int>(LumpEntry::name_bytes)) {
         platform::seek(wad_file, entry_offset(start));
+        uint8_t block[search_block_entries * LumpEntry::bytes];
+        const uint8_t *last = nullptr; // the last whole entry read
         // The index is 16-bit: past 32767 it turns negative and the search ends there.
-        for (int16_t i = start; i >= 0 && static_cast<uint32_t>(i) < wad_header.numlumps;
-             i = static_cast<int16_t>(i + 1)) {
-            if (!read_entry()) {
+        uint32_t i = static_cast<uint32_t>(start);
+        const uint32_t end = wad_header.numlumps < 32768u ? wad_header.numlumps : 32768u;
+        while (i < end) {
+            const uint32_t want = end - i < search_block_entries ? end - i : search_block_entries;
+            const uint32_t got =
+                platform::read(wad_file, block, want * LumpEntry::bytes) / LumpEntry::bytes;
+            for (uint32_t k = 0; k < got; ++k, ++i) {
+                last = block + k * LumpEntry::bytes;
+                if (name_begins_with(last + LumpEntry::name_at, name, len)) {
+                    current_entry = LumpEntry::decode(last);
+                    return static_cast<int16_t>(i);
+                }
+            }
+            if (got < want) {
                 break; // the rest of the directory lies past the end of the file
             }
-            int k = 0;
-            while (k < len && current_entry.name[k] == static_cast<uint8_t>(name[k])) {
-                ++k;
-            }
-            if (k == len) {
-                return i;
-            }
+        }
+        if (last != nullptr) {
+            current_entry = LumpEntry::decode(last);
         }
     }
     platform::console_write("Error, not found.\n");
