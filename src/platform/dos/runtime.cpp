@@ -2,18 +2,28 @@
 // addressing (gcc's inline string instructions would use 16-bit SI and DI) and the hooks
 // that gcc may reference.
 typedef __SIZE_TYPE__ size_t;
+typedef __UINT32_TYPE__ uint32_t;
 
 extern "C" {
 
+// Four bytes a move, then the rest one at a time: a 386 (and DOSBox) takes about as long
+// for a repeated doubleword move as for a byte move.
 void *memcpy(void *dst, const void *src, size_t n) {
     void *d = dst;
-    asm volatile("cld\n\taddr32 rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+    size_t words = n >> 2;
+    asm volatile("cld\n\taddr32 rep movsl" : "+D"(d), "+S"(src), "+c"(words) : : "memory");
+    n &= 3;
+    asm volatile("addr32 rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
     return dst;
 }
 
 void *memset(void *dst, int value, size_t n) {
     void *d = dst;
-    asm volatile("cld\n\taddr32 rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+    size_t words = n >> 2;
+    const uint32_t fill = static_cast<unsigned char>(value) * 0x01010101u;
+    asm volatile("cld\n\taddr32 rep stosl" : "+D"(d), "+c"(words) : "a"(fill) : "memory");
+    n &= 3;
+    asm volatile("addr32 rep stosb" : "+D"(d), "+c"(n) : "a"(fill) : "memory");
     return dst;
 }
 

@@ -55,11 +55,16 @@ _start:
     movw %bx, %ss
     sti
 
-    # The buffers start zero, as the program expects.
+    # The buffers start zero, as the program expects: four bytes a store, then the rest.
     movl $__bss_start, %edi
     movl $__bss_end, %ecx
     subl %edi, %ecx
+    movl %ecx, %edx
+    shrl $2, %ecx
     xorl %eax, %eax
+    addr32 rep stosl
+    movl %edx, %ecx
+    andl $3, %ecx
     addr32 rep stosb
 
     movzwl %sp, %esp
