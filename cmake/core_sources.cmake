@@ -16,3 +16,8 @@ set(KVELDAR_CORE_SOURCES
 set(KVELDAR_STREAM_SOURCES
     src/platform/stream.cpp
 )
+
+# The decoder for keys from redirected input (kveldar-headless and the DOS program).
+set(KVELDAR_KEY_SOURCES
+    src/platform/keys.cpp
+)

@@ -81,15 +81,17 @@ i386 (as --32, ld -m elf_i386); KVELDAR_DOS_CXX names the g++, KVELDAR_DOS=OFF s
 endif()
 message(STATUS "KVELDAR.COM: built with ${KVELDAR_DOS_CXX} -m16")
 
-# The DOS platform layer (startup.S apart).
+# The DOS platform layer (startup.S apart) and the program's entry point.
 set(KVELDAR_DOS_SOURCES
     src/platform/dos/dos.cpp
     src/platform/dos/runtime.cpp
+    src/programs/kveldar_dos.cpp
 )
 
 set(dos_dir ${CMAKE_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${dos_dir}/obj)
-set(dos_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES} ${KVELDAR_DOS_SOURCES})
+set(dos_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES} ${KVELDAR_KEY_SOURCES}
+                ${KVELDAR_DOS_SOURCES})
 set(dos_objects ${dos_dir}/obj/startup.o)
 add_custom_command(
     OUTPUT ${dos_dir}/obj/startup.o

@@ -111,6 +111,16 @@ TEST(Headless, EndOfInputActsAsABreak) {
     EXPECT_EQ(read_file(dir / "doom1.wad"), freedoom());
 }
 
+TEST(Headless, CtrlCInTheInputActsAsABreak) {
+    // Given the keys of a whole run with Ctrl-C (byte 3) typed after the number, the run
+    // ends there: nothing after it is read and the WAD stays as it was.
+    const fs::path dir = scratch();
+    write_file(dir / "doom1.wad", freedoom());
+    const Outcome run = run_in(dir, "3\x03\r\r\r");
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(read_file(dir / "doom1.wad"), freedoom());
+}
+
 TEST(Headless, EverySettingOnFreedoomAndZeroAfterEach) {
     const fs::path dir = scratch();
     const Bytes &original = freedoom();

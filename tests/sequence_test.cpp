@@ -204,6 +204,43 @@ TEST(Sequence, BothPassesShowTheSameProgressNumbers) {
     EXPECT_TRUE(screen_text::shows_text(frame.data(), 0, restore_row, "100? Done."));
 }
 
+TEST(Sequence, TheTitleAndEachProgressValueAreShownWithoutAKeyWait) {
+    std::vector<Bytes> records;
+    for (int j = 0; j < 9; ++j) {
+        records.push_back(things(std::vector<int16_t>(static_cast<size_t>(j * 3), 2001)));
+    }
+    fake::files["doom1.wad"].bytes = make_wad(maps(records));
+    fake::shows.clear();
+    ASSERT_EQ(run_with("3\rxy"), sequence::exit_ok);
+    // The title, before the first key wait.
+    ASSERT_FALSE(fake::shows.empty());
+    EXPECT_EQ(fake::shows[0].after_waits, 0u);
+    EXPECT_TRUE(screen_text::shows_text(fake::shows[0].frame.data(), 59, 23, "QIRN"));
+    // Each pass's progress line (its numbers drawn over one another) changes from one show
+    // to the next, and the last one shown stands on the screen at the closing wait.
+    const int restore_row = 16, transform_row = 18;
+    const std::vector<uint8_t> &closing = fake::waits.at(fake::waits.size() - 2).frame;
+    auto band = [](const std::vector<uint8_t> &frame, int row) {
+        return std::vector<uint8_t>(frame.begin() + 8 * row * 320,
+                                    frame.begin() + 8 * (row + 1) * 320);
+    };
+    for (int row : {restore_row, transform_row}) {
+        std::vector<std::vector<uint8_t>> shown;
+        for (size_t i = 1; i < fake::shows.size(); ++i) {
+            const std::vector<uint8_t> line = band(fake::shows[i].frame, row);
+            if (line != std::vector<uint8_t>(line.size(), 0) &&
+                (shown.empty() || line != shown.back())) {
+                shown.push_back(line);
+            }
+        }
+        EXPECT_GT(shown.size(), 9u) << row; // at least one value per map
+        EXPECT_TRUE(!shown.empty() && shown.back() == band(closing, row)) << row;
+    }
+    for (size_t i = 1; i < fake::shows.size(); ++i) {
+        EXPECT_EQ(fake::shows[i].after_waits, 2u) << i; // after the number and its Enter
+    }
+}
+
 TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
     using episode::Status;
     for (Status status :

@@ -247,6 +247,7 @@ void show_progress(int16_t j, uint32_t k, uint32_t record_count) {
     }
     *end = 0;
     display::draw_text(line);
+    platform::show_now();
 }
 
 } // namespace episode

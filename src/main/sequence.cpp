@@ -104,6 +104,7 @@ int run() {
 
     display::load_title_palette();
     display::draw_title();
+    platform::show_now();
 
     display::draw_text("Welcome to DOOM VARKSHADE\", this program will make DOOM even harder!\n");
 

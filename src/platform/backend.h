@@ -1,6 +1,5 @@
 // What a backend supplies beneath the shared buffered stream layer (stream.cpp): unbuffered
-// file handles and a hook for long stretches of work. Backends only; the core never
-// includes this.
+// file handles. Backends only; the core never includes this.
 #pragma once
 
 #include "platform/platform.h"
@@ -22,9 +21,5 @@ bool raw_close(Handle handle);
 bool raw_exists(const char *name);
 bool raw_rename(const char *from, const char *to);
 bool raw_remove(const char *name);
-
-// Called by the stream layer each time it goes to the file, so a windowed backend can
-// keep its window alive and show the screen while the core works.
-void busy();
 
 } // namespace platform::backend

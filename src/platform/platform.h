@@ -36,6 +36,12 @@ uint8_t *text_buffer();
 // component keeps its low six bits (0..63); registers outside the block are left alone.
 void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb);
 
+// Shows the screen as the core has drawn it so far. The core calls it where the user must
+// see work go on without a key wait: after the title and on each progress value. Cheap
+// enough to call often; a backend that shows its buffers as they are written (DOS) or
+// only at key waits (headless) does nothing.
+void show_now();
+
 // ---- Keyboard and console -------------------------------------------------------------
 
 // Waits for one key and returns it as one byte, unechoed. An extended key gives 0 on one

@@ -32,7 +32,6 @@ bool write_back(Stream *s) {
     if (s->dirty_from == s->dirty_to) {
         return !s->failed;
     }
-    backend::busy();
     const uint32_t n = s->dirty_to - s->dirty_from;
     const int32_t done =
         backend::raw_write(s->handle, s->base + s->dirty_from, s->buffer + s->dirty_from, n);
@@ -53,7 +52,6 @@ bool refill(Stream *s) {
     if (s->mode == OpenMode::write) {
         return false;
     }
-    backend::busy();
     const int32_t got = backend::raw_read(s->handle, s->base, s->buffer, stream_buffer_bytes);
     if (got < 0) {
         s->failed = true;

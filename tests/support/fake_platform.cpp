@@ -15,6 +15,7 @@ std::string keys;
 size_t keys_read;
 bool break_ends_process = true;
 std::vector<Wait> waits;
+std::vector<Show> shows;
 std::string console;
 uint8_t mode = 3;
 uint8_t frame[64000];
@@ -55,6 +56,7 @@ void reset() {
     std::memset(text, 0, sizeof text);
     std::memset(dac, 0, sizeof dac);
     mode_sets = 0;
+    shows.clear();
     writes_left = -1;
     fail_close = fail_rename = false;
     unopenable.clear();
@@ -112,9 +114,12 @@ void console_write(const char *text) {
     fake::console += text;
 }
 
-namespace backend {
+void show_now() {
+    fake::shows.push_back(
+        {fake::waits.size(), std::vector<uint8_t>(fake::frame, fake::frame + 64000)});
+}
 
-void busy() {}
+namespace backend {
 
 Handle raw_open(const char *name, OpenMode mode) {
     if (std::find(fake::unopenable.begin(), fake::unopenable.end(), name) !=

@@ -30,6 +30,13 @@ struct Wait {
 };
 extern std::vector<Wait> waits;
 
+// The graphics screen at each show_now, and how many key waits came before it.
+struct Show {
+    size_t after_waits;
+    std::vector<uint8_t> frame;
+};
+extern std::vector<Show> shows;
+
 // Everything written to standard output, bells included.
 extern std::string console;
 

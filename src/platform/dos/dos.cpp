@@ -5,8 +5,8 @@
 // with a 4 GB limit, so a pointer is a 32-bit offset from segment_base. DOS and the BIOS
 // take buffers as segment:offset pairs; far() makes one, and a transfer moves at most
 // 32 KB at a time so that it never leaves the 64 KB its segment spans.
-#include "main/sequence.h"
 #include "platform/backend.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 extern "C" uint32_t segment_base; // linear address of the program's segment (startup.S)
@@ -81,17 +81,22 @@ uint8_t *linear(uint32_t address) {
     return reinterpret_cast<uint8_t *>(address - segment_base);
 }
 
-// Keys: typed at the console, or read from a redirected file, where CR, LF and CR LF are
-// each one Enter and the end of the file acts as a break.
+// Keys: typed at the console, or read from a redirected file through the key decoder.
 bool keys_checked;
 bool keys_from_file;
-bool pending_line_feed;
+platform::keys::Decoder key_decoder;
+
+// One byte of redirected standard input; no_more_bytes at its end or on an error.
+int read_input_byte() {
+    uint8_t byte = 0;
+    const Call got = call_with(0x3F00, 0, 1, &byte);
+    if (got.carry || got.ax == 0) {
+        return platform::keys::no_more_bytes;
+    }
+    return byte;
+}
 
 } // namespace
-
-extern "C" int kveldar_main() {
-    return sequence::run();
-}
 
 namespace platform {
 
@@ -135,6 +140,8 @@ void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
                  : "edi", "memory", "cc");
 }
 
+void show_now() {} // the VGA shows its memory as it is written
+
 uint8_t read_key() {
     if (!keys_checked) {
         keys_checked = true;
@@ -144,19 +151,11 @@ uint8_t read_key() {
     if (!keys_from_file) {
         return static_cast<uint8_t>(call(0x0800).ax); // unechoed, Ctrl-C ends the program
     }
-    for (;;) {
-        uint8_t byte = 0;
-        const Call got = call_with(0x3F00, 0, 1, &byte);
-        if (got.carry || got.ax == 0) {
-            exit_with(break_status);
-        }
-        const bool after_cr = pending_line_feed;
-        pending_line_feed = byte == '\r';
-        if (byte == '\n' && after_cr) {
-            continue;
-        }
-        return (byte == '\r' || byte == '\n') ? 13 : byte;
+    const keys::Key key = keys::next_key(key_decoder, read_input_byte);
+    if (key.kind != keys::Kind::key) {
+        exit_with(break_status); // Ctrl-C, or the end of the keys acting as a break
     }
+    return key.byte;
 }
 
 void bell() {
@@ -190,8 +189,6 @@ bool seek_to(uint16_t dos_handle, uint32_t offset) {
 }
 
 } // namespace
-
-void busy() {}
 
 Handle raw_open(const char *name, OpenMode mode) {
     Call c;

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/host/png.h"
 #include "platform/host/vga.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -29,7 +30,7 @@ struct Screen {
 Screen screen = {mode_text, {}, {}, {}};
 Screen last_written;
 int screens_written;
-bool pending_line_feed; // a CR was read; an LF right after it belongs to it
+keys::Decoder key_decoder;
 
 void blank_text() {
     for (int i = 0; i < text_bytes; i += 2) {
@@ -67,6 +68,11 @@ void write_if_changed() {
     last_written = screen;
 }
 
+int read_input_byte() {
+    const int c = std::getchar();
+    return c == EOF ? keys::no_more_bytes : c;
+}
+
 } // namespace
 
 void set_mode(uint8_t mode) {
@@ -90,20 +96,15 @@ void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
     }
 }
 
+void show_now() {}
+
 uint8_t read_key() {
     write_if_changed();
-    for (;;) {
-        const int c = std::getchar();
-        if (c == EOF) {
-            std::exit(130); // the end of the keys acts as a break
-        }
-        const bool after_cr = pending_line_feed;
-        pending_line_feed = c == '\r';
-        if (c == '\n' && after_cr) {
-            continue;
-        }
-        return (c == '\r' || c == '\n') ? 13 : static_cast<uint8_t>(c);
+    const keys::Key key = keys::next_key(key_decoder, read_input_byte);
+    if (key.kind != keys::Kind::key) {
+        std::exit(130); // Ctrl-C, or the end of the keys acting as a break
     }
+    return key.byte;
 }
 
 void bell() {
@@ -113,12 +114,6 @@ void bell() {
 void console_write(const char *text) {
     std::fputs(text, stdout);
 }
-
-namespace backend {
-
-void busy() {}
-
-} // namespace backend
 
 } // namespace platform
 

@@ -1,8 +1,8 @@
 // The SDL2 window backend: the VGA screen in a window, the keyboard as PC key bytes.
 //
 // The core draws into plain memory (frame and text buffers, DAC registers); the window
-// shows them whenever the core waits for a key, and at least every 50 ms while it works
-// (through the stream layer's busy hook). The 320x200 screen is shown at 4:3, as a VGA
+// shows them whenever the core waits for a key, and while it works whenever the core asks
+// (show_now), at most every 50 ms. The 320x200 screen is shown at 4:3, as a VGA
 // monitor stretches it, scaled by whole numbers where that fits the window.
 //
 // Pixels go straight to the window surface, scaled nearest-neighbour on the CPU: the whole
@@ -10,7 +10,6 @@
 // a waiting window costs next to nothing even without a GPU.
 #include "platform/sdl/sdl.h"
 
-#include "platform/backend.h"
 #include "platform/host/vga.h"
 #include "platform/platform.h"
 
@@ -24,7 +23,7 @@ namespace {
 
 constexpr int default_width = 960;
 constexpr int default_height = 720;
-constexpr Uint32 busy_refresh_ms = 50;
+constexpr Uint32 work_refresh_ms = 50; // how often show_now presents at most
 constexpr int break_status = 130;
 
 SDL_Window *window;
@@ -467,6 +466,15 @@ void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
     }
 }
 
+void show_now() {
+    // The core may call this thousands of times; the window takes what a person can see,
+    // and its events are taken in so that the system does not think it hangs.
+    if (SDL_GetTicks() - last_present >= work_refresh_ms) {
+        SDL_PumpEvents();
+        present();
+    }
+}
+
 uint8_t read_key() {
     if (pending_count == 0) {
         wait_for_key();
@@ -485,16 +493,5 @@ void bell() {
 void console_write(const char *message) {
     std::fputs(message, stdout);
 }
-
-namespace backend {
-
-void busy() {
-    if (SDL_GetTicks() - last_present >= busy_refresh_ms) {
-        SDL_PumpEvents();
-        present();
-    }
-}
-
-} // namespace backend
 
 } // namespace platform
