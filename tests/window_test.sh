@@ -45,14 +45,15 @@ start() {
     sleep 0.3
 }
 
-# Waits for kveldar to end and prints its exit status.
+# Waits for kveldar to end and sets status to its exit status. It runs in this shell, never
+# in a $(...) subshell: only the shell that started kveldar can wait for it and learn how
+# it ended.
 finish() {
     for _ in $(seq 300); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
     kill -0 $app 2>/dev/null && { echo "kveldar did not end after its keys" >&2; exit 1; }
-    local status=0
+    status=0
     wait $app || status=$?
     app=
-    echo $status
 }
 
 # Answers the two closing waits with Enter; the run must then end with status 0.
@@ -60,8 +61,7 @@ close_and_expect_success() {
     xdotool key Return
     sleep 0.3
     xdotool key Return
-    local status
-    status=$(finish)
+    finish
     echo "$1: exit status $status"
     [ "$status" -eq 0 ] || exit 1
 }
@@ -105,7 +105,7 @@ cmp window/doom1.wad headless/doom1.wad || { echo "the up arrow did not act as 0
 before=$(md5sum <window/doom1.wad)
 start
 xdotool key ctrl+c
-status=$(finish)
+finish
 echo "Ctrl+C: exit status $status"
 [ "$status" -eq 130 ] || exit 1
 [ "$(md5sum <window/doom1.wad)" = "$before" ] || { echo "Ctrl+C changed the WAD"; exit 1; }

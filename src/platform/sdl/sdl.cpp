@@ -14,6 +14,10 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
+#if KVELDAR_X11
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +60,23 @@ int pending_count;
 const char32_t cp437_upper[128 + 1] =
     U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
     U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+
+#if KVELDAR_X11
+// SDL's X11 driver wakes its own event wait by sending an event to the window over a
+// second connection. When the program ends right after a key, the window can be destroyed
+// before the server has taken that event in; the server then answers BadWindow, and
+// Xlib's default handler would turn the clean exit into status 1. That one error is
+// harmless and ignored; every other goes on to the handler that was there before (SDL
+// puts its own in front of this one and passes errors on to it).
+XErrorHandler earlier_x_error_handler;
+
+int on_x_error(Display *display, XErrorEvent *error) {
+    if (error->request_code == X_SendEvent && error->error_code == BadWindow) {
+        return 0;
+    }
+    return earlier_x_error_handler(display, error);
+}
+#endif
 
 void blank_text() {
     for (int i = 0; i < platform::text_bytes; i += 2) {
@@ -386,6 +407,9 @@ bool start() {
     // The window surface is drawn on the CPU; handing it to a GL renderer would only add a
     // texture upload to every update (and, without a GPU, a software GL).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#if KVELDAR_X11
+    earlier_x_error_handler = XSetErrorHandler(on_x_error);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return false;
     }
