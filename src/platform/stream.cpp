@@ -138,7 +138,6 @@ uint32_t read(Stream *s, void *dst, uint32_t n) {
                 write_back(s);
                 s->base += s->cursor;
                 s->cursor = s->length = 0;
-                backend::busy();
                 const int32_t got = backend::raw_read(s->handle, s->base, out + done, n - done);
                 if (got < 0) {
                     s->failed = true;

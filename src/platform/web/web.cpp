@@ -233,10 +233,6 @@ bool raw_remove(const char *name) {
     return page_remove(name);
 }
 
-void busy() {
-    show_now();
-}
-
 } // namespace backend
 
 } // namespace platform
