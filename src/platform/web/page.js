@@ -607,6 +607,9 @@
     }
 
     function takeFile(file) {
+        if (location.protocol === 'file:') {
+            return; // said at the start: nothing can run here
+        }
         if (file.name.toUpperCase() === backupFileName) {
             loadBackup(file);
         } else {
@@ -722,6 +725,13 @@
     });
 
     // Ready the program and the storage while the user picks a file.
+    if (location.protocol === 'file:') {
+        say('Browsers load no program into a page opened as a file: serve this folder ' +
+            '(python3 -m http.server in it) and open http://localhost:8000/.');
+        $('wad-input').disabled = true;
+        $('backup-input').disabled = true;
+        return;
+    }
     compileProgram().catch((e) => say(`The program cannot be loaded: ${e.message}`));
     openStorage().catch(() => {});
 })();
