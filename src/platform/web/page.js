@@ -172,9 +172,14 @@
             cssHeight = boxHeight;
             cssWidth = (boxHeight * screen.width) / screen.shownHeight;
         }
+        // Whole device pixels, so that an exact multiple stays exact.
         const ratio = window.devicePixelRatio || 1;
-        const across = Math.max(1, Math.floor((cssWidth * ratio + 0.01) / screen.width));
-        const down = Math.max(1, Math.floor((cssHeight * ratio + 0.01) / screen.height));
+        const deviceWidth = Math.floor(cssWidth * ratio + 0.01);
+        const deviceHeight = Math.floor(cssHeight * ratio + 0.01);
+        cssWidth = deviceWidth / ratio;
+        cssHeight = deviceHeight / ratio;
+        const across = Math.max(1, Math.floor(deviceWidth / screen.width));
+        const down = Math.max(1, Math.floor(deviceHeight / screen.height));
         canvas.style.width = `${cssWidth}px`;
         canvas.style.height = `${cssHeight}px`;
         if (canvas.width !== screen.width * across || canvas.height !== screen.height * down) {
