@@ -174,7 +174,7 @@ void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
 }
 
 void show_now() {
-    // The core calls this for every progress value; the page paints at most once a frame.
+    // The core calls this for every progress value; the page paints at most every 50 ms.
     if (page_paint_due()) {
         render();
         page_paint();
