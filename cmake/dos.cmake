@@ -84,6 +84,7 @@ message(STATUS "KVELDAR.COM: built with ${KVELDAR_DOS_CXX} -m16")
 # The DOS platform layer (startup.S apart) and the program's entry point.
 set(KVELDAR_DOS_SOURCES
     src/platform/dos/dos.cpp
+    src/platform/dos/interrupt.cpp
     src/platform/dos/runtime.cpp
     src/programs/kveldar_dos.cpp
 )

@@ -19,7 +19,9 @@ link() {
         -o "$dir/probe.elf" "$startup" "$dir/probe.o" 2>&1 || true
 }
 
-entry='extern "C" int kveldar_main() { return counter.value; }'
+entry='extern "C" int kveldar_main() { return counter.value; }
+extern "C" void dos_exit(int) {}
+extern "C" void dos_break() {}'
 ok=$(link "struct Counter { int value; };
 Counter counter = {3};
 $entry")

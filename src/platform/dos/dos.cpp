@@ -1,96 +1,64 @@
 // The DOS backend: files, keyboard and console through INT 21h, the VGA through INT 10h
-// and its memory at A0000h and B8000h.
+// and its memory at A0000h and B8000h, and the way out of the program.
 //
-// The program runs in unreal mode (startup.S): DS, ES and SS hold the program's segment
-// with a 4 GB limit, so a pointer is a 32-bit offset from segment_base. DOS and the BIOS
-// take buffers as segment:offset pairs; far() makes one, and a transfer moves at most
-// 32 KB at a time so that it never leaves the 64 KB its segment spans.
+// DOS and the BIOS take buffers as segment:offset pairs (interrupt.h); a transfer moves at
+// most 32 KB at a time so that it never leaves the 64 KB its segment spans.
 #include "platform/backend.h"
+#include "platform/dos/interrupt.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
-extern "C" uint32_t segment_base; // linear address of the program's segment (startup.S)
+using platform::dos::far;
+using platform::dos::Far;
+using platform::dos::Registers;
 
 namespace {
 
 constexpr uint16_t chunk_bytes = 0x8000;
 constexpr int break_status = 130;
+constexpr uint8_t control_c = 3;
+constexpr uint8_t last_text_row = 24;
 
-struct Far {
-    uint16_t segment, offset;
-};
-
-Far far(const void *p) {
-    const uint32_t linear = segment_base + reinterpret_cast<uint32_t>(p);
-    return {static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 15)};
+// A DOS call with the given registers and ds on the program's segment.
+Registers call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    Registers r = platform::dos::registers(ax, bx, cx, dx);
+    platform::dos::int21(r);
+    return r;
 }
 
-// The registers of one DOS call. Carry set means failure, with the error code in ax.
-struct Call {
-    uint16_t ax, bx, cx, dx;
-    uint16_t ds;
-    bool carry;
-};
-
-void int21(Call &c) {
-    uint8_t carry = 0;
-    uint16_t ax = c.ax, bx = c.bx, cx = c.cx, dx = c.dx;
-    asm volatile("pushl %%ebp\n\t"
-                 "pushl %%esi\n\t"
-                 "pushl %%edi\n\t"
-                 "pushw %%ds\n\t"
-                 "movw %[ds], %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds\n\t"
-                 "popl %%edi\n\t"
-                 "popl %%esi\n\t"
-                 "popl %%ebp\n\t"
-                 "setc %[carry]"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), [carry] "=m"(carry)
-                 : [ds] "S"(c.ds)
-                 : "memory", "cc");
-    c.ax = ax;
-    c.bx = bx;
-    c.cx = cx;
-    c.dx = dx;
-    c.carry = carry != 0;
-}
-
-// A call whose buffer or name goes in DS:DX.
-Call call_with(uint16_t ax, uint16_t bx, uint16_t cx, const void *buffer) {
+// A DOS call whose buffer or name goes in DS:DX.
+Registers call_with(uint16_t ax, uint16_t bx, uint16_t cx, const void *buffer) {
     const Far f = far(buffer);
-    Call c = {ax, bx, cx, f.offset, f.segment, false};
-    int21(c);
-    return c;
+    Registers r = platform::dos::registers(ax, bx, cx, f.offset);
+    r.ds = f.segment;
+    platform::dos::int21(r);
+    return r;
 }
 
-Call call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    Call c = {ax, bx, cx, dx, 0, false};
-    asm volatile("movw %%ds, %0" : "=r"(c.ds));
-    int21(c);
-    return c;
+Registers video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    Registers r = platform::dos::registers(ax, bx, cx, dx);
+    platform::dos::int10(r);
+    return r;
 }
 
-[[noreturn]] void exit_with(int status) {
-    call(static_cast<uint16_t>(0x4C00 | (status & 0xFF)));
-    for (;;) {
-    }
-}
-
-uint8_t *linear(uint32_t address) {
-    return reinterpret_cast<uint8_t *>(address - segment_base);
-}
+// The screen as the program left it: in text mode, the cursor shape to show again at the
+// end (it is hidden over the closing screen).
+bool in_text_mode;
+uint16_t cursor_shape;
 
 // Keys: typed at the console, or read from a redirected file through the key decoder.
 bool keys_checked;
 bool keys_from_file;
+bool scan_code_next; // a console key of 0 was read: the next byte is its scan code
+bool waiting_for_key;
+bool break_pending;
 platform::keys::Decoder key_decoder;
 
 // One byte of redirected standard input; no_more_bytes at its end or on an error.
 int read_input_byte() {
     uint8_t byte = 0;
-    const Call got = call_with(0x3F00, 0, 1, &byte);
-    if (got.carry || got.ax == 0) {
+    const Registers got = call_with(0x3F00, 0, 1, &byte);
+    if (got.carry() || got.ax == 0) {
         return platform::keys::no_more_bytes;
     }
     return byte;
@@ -98,64 +66,86 @@ int read_input_byte() {
 
 } // namespace
 
-namespace platform {
-
-namespace {
-
-void int10(uint16_t ax, uint16_t cx = 0) {
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-                 : "+a"(ax), "+c"(cx)
-                 :
-                 : "ebx", "edx", "esi", "edi", "memory", "cc");
+// Ends the program with status (startup.S calls it with what kveldar_main returned). After
+// the closing text screen the cursor is shown again on the last row, so that the DOS
+// prompt comes below the picture rather than over its top left.
+extern "C" [[noreturn]] void dos_exit(int status) {
+    if (in_text_mode) {
+        video(0x0200, 0, 0, static_cast<uint16_t>(last_text_row << 8)); // page 0, column 0
+        video(0x0100, 0, cursor_shape);
+    }
+    call(static_cast<uint16_t>(0x4C00 | (status & 0xFF)));
+    for (;;) {
+    }
 }
 
-} // namespace
+// DOS's break handler (INT 23h, through startup.S): DOS calls it when it sees Ctrl-C or
+// Ctrl-Break, at a console read and, with BREAK ON, at any call. At a key wait the break
+// ends the program at once, as a break does on every platform. In the middle of the work
+// (writing the WAD or the backup) it is kept for the next key wait, so that a break never
+// leaves the maps half written; the handler returns and DOS goes on with its call.
+extern "C" void dos_break() {
+    if (waiting_for_key) {
+        dos_exit(break_status);
+    }
+    break_pending = true;
+}
+
+namespace platform {
 
 void set_mode(uint8_t mode) {
-    int10(mode);
-    if (mode == mode_text) {
-        int10(0x0100, 0x2000); // no blinking cursor over the closing screen
+    video(mode);
+    in_text_mode = mode == mode_text;
+    if (in_text_mode) {
+        cursor_shape = video(0x0300).cx;
+        video(0x0100, 0, 0x2000); // no blinking cursor over the closing screen
     }
 }
 
 uint8_t *frame_buffer() {
-    return linear(0xA0000);
+    return dos::linear(0xA0000);
 }
 
 uint8_t *text_buffer() {
-    return linear(0xB8000);
+    return dos::linear(0xB8000);
 }
 
 void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
     const Far f = far(rgb);
-    uint16_t ax = 0x1012, bx = first, cx = count, dx = f.offset, segment = f.segment;
-    asm volatile("pushl %%ebp\n\t"
-                 "pushw %%es\n\t"
-                 "movw %[segment], %%es\n\t"
-                 "int $0x10\n\t"
-                 "popw %%es\n\t"
-                 "popl %%ebp"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), [segment] "+S"(segment)
-                 :
-                 : "edi", "memory", "cc");
+    Registers r = dos::registers(0x1012, first, count, f.offset);
+    r.es = f.segment;
+    dos::int10(r);
 }
 
 void show_now() {} // the VGA shows its memory as it is written
 
 uint8_t read_key() {
+    if (break_pending) {
+        dos_exit(break_status);
+    }
     if (!keys_checked) {
         keys_checked = true;
-        const Call info = call(0x4400, 0); // device information of standard input
-        keys_from_file = !info.carry && (info.dx & 0x80) == 0;
+        const Registers info = call(0x4400, 0); // device information of standard input
+        keys_from_file = !info.carry() && (info.dx & 0x80) == 0;
     }
-    if (!keys_from_file) {
-        return static_cast<uint8_t>(call(0x0800).ax); // unechoed, Ctrl-C ends the program
+    if (keys_from_file) {
+        const keys::Key key = keys::next_key(key_decoder, read_input_byte);
+        if (key.kind != keys::Kind::key) {
+            dos_exit(break_status); // Ctrl-C, or the end of the keys acting as a break
+        }
+        return key.byte;
     }
-    const keys::Key key = keys::next_key(key_decoder, read_input_byte);
-    if (key.kind != keys::Kind::key) {
-        exit_with(break_status); // Ctrl-C, or the end of the keys acting as a break
+    // Unechoed, with DOS's break check. Some DOS versions (DOSBox among them) hand over
+    // Ctrl-C as byte 3 instead of calling the break handler: the same break.
+    waiting_for_key = true;
+    const uint8_t byte = static_cast<uint8_t>(call(0x0800).ax);
+    waiting_for_key = false;
+    const bool scan_code = scan_code_next;
+    scan_code_next = byte == 0 && !scan_code;
+    if (byte == control_c && !scan_code) {
+        dos_exit(break_status);
     }
-    return key.byte;
+    return byte;
 }
 
 void bell() {
@@ -185,24 +175,24 @@ OpenFile open_files[max_open];
 bool seek_to(uint16_t dos_handle, uint32_t offset) {
     return !call(0x4200, dos_handle, static_cast<uint16_t>(offset >> 16),
                  static_cast<uint16_t>(offset))
-                .carry;
+                .carry();
 }
 
 } // namespace
 
 Handle raw_open(const char *name, OpenMode mode) {
-    Call c;
+    Registers c;
     if (mode == OpenMode::write) {
         c = call_with(0x3C00, 0, 0, name); // create or truncate, normal attributes
     } else {
         c = call_with(mode == OpenMode::update ? 0x3D02 : 0x3D00, 0, 0, name);
     }
-    if (c.carry) {
+    if (c.carry()) {
         return no_handle;
     }
     const uint16_t dos_handle = c.ax;
-    const Call info = call(0x4400, dos_handle);
-    if (info.carry || (info.dx & 0x80) != 0) { // a device, not a file
+    const Registers info = call(0x4400, dos_handle);
+    if (info.carry() || (info.dx & 0x80) != 0) { // a device, not a file
         call(0x3E00, dos_handle);
         return no_handle;
     }
@@ -226,8 +216,8 @@ int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
     while (done < n) {
         const uint16_t want =
             n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
-        const Call c = call_with(0x3F00, h, want, out + done);
-        if (c.carry) {
+        const Registers c = call_with(0x3F00, h, want, out + done);
+        if (c.carry()) {
             return -1;
         }
         done += c.ax;
@@ -249,8 +239,8 @@ int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
     while (done < n) {
         const uint16_t want =
             n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
-        const Call c = call_with(0x4000, h, want, in + done);
-        if (c.carry || c.ax != want) {
+        const Registers c = call_with(0x4000, h, want, in + done);
+        if (c.carry() || c.ax != want) {
             return -1;
         }
         done += want;
@@ -259,8 +249,8 @@ int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
 }
 
 bool raw_size(Handle handle, uint32_t *bytes) {
-    const Call c = call(0x4202, open_files[handle].dos_handle, 0, 0);
-    if (c.carry) {
+    const Registers c = call(0x4202, open_files[handle].dos_handle, 0, 0);
+    if (c.carry()) {
         return false;
     }
     *bytes = static_cast<uint32_t>(c.dx) << 16 | c.ax;
@@ -269,45 +259,32 @@ bool raw_size(Handle handle, uint32_t *bytes) {
 
 bool raw_close(Handle handle) {
     OpenFile &file = open_files[handle];
-    bool ok = true;
     if (file.commit_on_close) {
         call(0x6800, file.dos_handle); // commit to disk; DOS before 3.3 lacks it, harmlessly
     }
-    ok = !call(0x3E00, file.dos_handle).carry;
+    const bool ok = !call(0x3E00, file.dos_handle).carry();
     file.in_use = false;
     return ok;
 }
 
 bool raw_exists(const char *name) {
-    return !call_with(0x4300, 0, 0, name).carry;
+    return !call_with(0x4300, 0, 0, name).carry();
 }
 
 bool raw_rename(const char *from, const char *to) {
     // DS:DX the old name, ES:DI the new; DOS refuses to replace an existing file.
-    const Far old_name = far(from);
     const Far new_name = far(to);
-    uint16_t ax = 0x5600, dx = old_name.offset, di = new_name.offset;
-    uint16_t old_segment = old_name.segment, new_segment = new_name.segment;
-    uint8_t carry = 0;
-    asm volatile("pushl %%ebp\n\t"
-                 "pushw %%ds\n\t"
-                 "pushw %%es\n\t"
-                 "movw %[new_segment], %%es\n\t"
-                 "movw %[old_segment], %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%es\n\t"
-                 "popw %%ds\n\t"
-                 "popl %%ebp\n\t"
-                 "setc %[carry]"
-                 : [carry] "=m"(carry), "+a"(ax), "+d"(dx),
-                   "+D"(di), [old_segment] "+S"(old_segment), [new_segment] "+b"(new_segment)
-                 :
-                 : "ecx", "memory", "cc");
-    return carry == 0;
+    const Far old_name = far(from);
+    Registers r = dos::registers(0x5600, 0, 0, old_name.offset);
+    r.ds = old_name.segment;
+    r.es = new_name.segment;
+    r.di = new_name.offset;
+    dos::int21(r);
+    return !r.carry();
 }
 
 bool raw_remove(const char *name) {
-    return !call_with(0x4100, 0, 0, name).carry;
+    return !call_with(0x4100, 0, 0, name).carry();
 }
 
 } // namespace backend

@@ -67,10 +67,34 @@ _start:
     andl $3, %ecx
     addr32 rep stosb
 
+    # Ctrl-C and Ctrl-Break go to break_handler from now on; DOS puts back the handler it
+    # had when the program ends.
+    movw $0x2523, %ax
+    movw $break_handler, %dx
+    int $0x21
+
     movzwl %sp, %esp
     calll kveldar_main
-    movb $0x4C, %ah
-    int $0x21
+    pushl %eax
+    calll dos_exit              # never returns
+
+# DOS's break handler (INT 23h). DOS calls it with the registers of the interrupted call
+# and on the program's stack, where DS may hold a buffer's segment. dos_break (dos.cpp)
+# ends the program or notes the break for later; then every register goes back as it was
+# and DOS carries on with its call.
+break_handler:
+    pushal
+    pushw %ds
+    pushw %es
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    cld
+    calll dos_break
+    popw %es
+    popw %ds
+    popal
+    iret
 
 .Lv86:
     movw $v86_text, %dx
