@@ -163,6 +163,14 @@ TEST(Headless, ARefusedRunLeavesTheWadAsItWas) {
     EXPECT_EQ(read_file(dir / "KVELDAR.BAK"), Bytes(1234, 0));
     ASSERT_EQ(run.screens, 1);
     const Png png = read_png(screen(dir, 1));
-    EXPECT_TRUE(shows_text(png.pixels.data(), 0, 2,
-                           "Error: KVELDAR.BAK does not fit this WAD (wrong size)."));
+    uint32_t needed = 0;
+    for (const auto &[offset, size] : things_lumps(freedoom())) {
+        needed += size / 10 * 10;
+    }
+    EXPECT_TRUE(
+        shows_text(png.pixels.data(), 0, 2,
+                   "Error: KVELDAR.BAK does not fit this WAD: it holds 1234 bytes, the maps"));
+    EXPECT_TRUE(shows_text(png.pixels.data(), 0, 3,
+                           "of this WAD need " + std::to_string(needed) +
+                               ". It may belong to another WAD or be cut short."));
 }

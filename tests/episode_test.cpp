@@ -207,26 +207,78 @@ TEST(Passes, ARemovedBackupIsMadeAgainFromTheRewrittenMaps) {
     EXPECT_EQ(wad_bytes(), four);
 }
 
+namespace {
+
+size_t not_found_lines(const std::string &console) {
+    size_t n = 0;
+    for (size_t at = console.find("Error, not found.\n"); at != std::string::npos;
+         at = console.find("Error, not found.\n", at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
 TEST(Passes, MissingMapsAreSkippedEverywhere) {
     std::vector<Lump> lumps = maps({things({imp, weapon}), things({weapon}), things({9})});
     lumps.erase(lumps.begin() + 3, lumps.begin() + 6); // drop E1M2 and its lumps
     lumps.push_back({"E1M5", {}});                     // a marker without THINGS after it
     const Bytes original = make_wad(lumps);
     use_wad(original);
-    ASSERT_EQ(apply(3), Status::ok);
+    // The check before the menu is silent; making the backup searches the nine maps and
+    // reports each miss, marker and THINGS, as do the passes after the menu.
+    ASSERT_EQ(episode::ensure_backup(), Status::ok);
+    EXPECT_EQ(episode::missing_maps, 0x1FA);        // E1M2 and E1M4..E1M9
+    EXPECT_EQ(not_found_lines(fake::console), 13u); // 6 maps without a marker, E1M5's THINGS
+    fake::console.clear();
+    ASSERT_EQ(episode::restore_pass(), Status::ok);
+    ASSERT_EQ(episode::transform_pass(3), Status::ok);
+    EXPECT_EQ(not_found_lines(fake::console), 26u);
+    ASSERT_EQ(wad::close_wad(), 0);
     EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, concat({things({imp, weapon}), things({9})}));
-    EXPECT_NE(fake::console.find("Error, not found.\n"), std::string::npos);
+    // A later run, with the backup there, searches only in the passes.
     use_wad(wad_bytes());
+    fake::console.clear();
     ASSERT_EQ(apply(0), Status::ok);
+    EXPECT_EQ(not_found_lines(fake::console), 13u);
     EXPECT_EQ(wad_bytes(), original);
 }
 
-TEST(Passes, AWadWithoutMapsChangesNothing) {
-    const Bytes original = make_wad({{"PLAYPAL", Bytes(30, 1)}});
+TEST(Passes, AnEmptyBackupIsReplacedByARealOne) {
+    const std::vector<Bytes> records = sample_things();
+    const Bytes original = make_wad(maps(records));
     use_wad(original);
+    fake::files["KVELDAR.BAK"].bytes = {};
     ASSERT_EQ(apply(6), Status::ok);
+    EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, concat(records));
+    EXPECT_EQ(fake::files.count("KVELDAR.$$$"), 0u);
+    use_wad(wad_bytes());
+    ASSERT_EQ(apply(0), Status::ok);
     EXPECT_EQ(wad_bytes(), original);
+
+    // Maps without a single record need an empty backup, and an empty one fits them.
+    fake::files.clear();
+    use_wad(make_wad(maps({things({}), things({})})));
+    fake::files["KVELDAR.BAK"].bytes = {};
+    ASSERT_EQ(apply(6), Status::ok);
     EXPECT_TRUE(fake::files["KVELDAR.BAK"].bytes.empty());
+}
+
+TEST(Passes, AnEmptyThingsLumpIsNeverRefusedForItsOffset) {
+    // E1M1's THINGS is empty and says it starts far past the end of the file; E1M3's is
+    // empty and says it starts inside E1M2's records.
+    const std::vector<Bytes> records = {things({}), things({imp, weapon, 9}), things({})};
+    Bytes image = make_wad(maps(records));
+    const size_t directory = image.size() - 16 * 9;
+    put32(image, directory + 16, 0x7FFFFFF0u);
+    put32(image, directory + 16 * 7, 12 + 14 + 5);
+    use_wad(image);
+    ASSERT_EQ(apply(4), Status::ok);
+    EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, records[1]);
+    use_wad(wad_bytes());
+    ASSERT_EQ(apply(0), Status::ok);
+    EXPECT_EQ(wad_bytes(), image);
 }
 
 TEST(Passes, TrailingBytesOfAnOddSizedLumpKeepWhatTheWadHolds) {
@@ -291,6 +343,12 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
              fake::files["doom1.wad"].bytes = make_wad(lumps);
          },
          Status::things_misplaced},
+        {"no map of the nine (a DOOM II WAD)",
+         [] {
+             fake::files["doom1.wad"].bytes =
+                 make_wad({{"MAP01", {}}, {"THINGS", things({1, imp})}, {"E2M1", {}}});
+         },
+         Status::no_maps},
         {"a backup one record short",
          [] { fake::files["KVELDAR.BAK"].bytes = Bytes(ThingRecord::bytes * 30, 0); },
          Status::backup_mismatch},
@@ -319,6 +377,7 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
         const std::map<std::string, fake::File> before = fake::files;
         ASSERT_EQ(wad::open_wad(), 0);
         EXPECT_EQ(episode::ensure_backup(), c.expected) << c.what;
+        EXPECT_EQ(fake::console, "") << c.what << ": the checks search quietly";
         EXPECT_EQ(episode::backup_file, nullptr) << c.what;
         EXPECT_EQ(wad::close_wad(), 0) << c.what;
         EXPECT_EQ(fake::open_handles(), 0) << c.what;

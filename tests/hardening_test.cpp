@@ -216,15 +216,17 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
     const std::vector<Lump> lumps = good_lumps();
     constexpr uint32_t filepos = wad::LumpEntry::filepos_at, size = wad::LumpEntry::size_at;
     std::vector<Case> cases = {
-        {"an empty file", [] { return Bytes{}; }, runs},
-        {"a header only", [] { return Bytes{'I', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0}; }, runs},
+        // Without a single map of the nine the run is refused.
+        {"an empty file", [] { return Bytes{}; }, refused},
+        {"a header only", [] { return Bytes{'I', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0}; },
+         refused},
         {"a directory offset past the end",
          [&] {
              Bytes w = good;
              put32(w, wad::WadHeader::infotableofs_at, 0x7FFFFFF0u);
              return w;
          },
-         runs},
+         refused},
         {"numlumps past the end of the file",
          [&] {
              Bytes w = good;
@@ -251,7 +253,7 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
              many.insert(many.end(), episode.begin(), episode.end());
              return make_wad(many);
          },
-         runs},
+         refused},
         {"duplicate map names",
          [&] {
              std::vector<Lump> l = lumps;
@@ -264,7 +266,7 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
          [] {
              return make_wad({{"PLAYPAL", Bytes(768 * 8, 1)}});
          },
-         runs},
+         refused},
         {"maps E1M5 to E1M9 missing",
          [] {
              return make_wad(maps({things({3001}), things({3002}), things({9}), things({58})}));
@@ -323,7 +325,7 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
         {"a backup too long", [&] { return good; }, refused, Bytes(records + 1, 0), true});
     cases.push_back(
         {"a backup from another WAD", [&] { return good; }, refused, backup_of(freedoom()), true});
-    cases.push_back({"an empty backup", [&] { return good; }, refused, Bytes{}, true});
+    cases.push_back({"an empty backup", [&] { return good; }, runs, Bytes{}, true});
 
     const fs::path dir = scratch();
     for (const Case &c : cases) {

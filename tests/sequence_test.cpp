@@ -5,6 +5,7 @@
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 #include "support/wad_image.h"
+#include "wad/wad.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,11 @@ void small_wad() {
         make_wad(maps({things({1, 2001, 3001}), things({3004, 2035, 5})}));
 }
 
-int run_with(const std::string &keys) {
+int run_with(const std::string &keys, const char *wad_name = nullptr) {
     fake::keys = keys;
     fake::keys_read = 0;
     fake::waits.clear();
-    return sequence::run();
+    return sequence::run(wad_name);
 }
 
 // The text rows of the graphics screen at key wait `wait`, as drawn.
@@ -96,6 +97,8 @@ void expect_rows(const std::vector<std::string> &rows, const std::vector<std::st
 }
 
 TEST(Sequence, MenuPromptAndTheMessagesOfEachChoice) {
+    // The WAD has E1M1 and E1M2 only: the line before "Completed" names the others.
+    const std::string skipped = "Not in this WAD, skipped: E1M3 E1M4 E1M5 E1M6 E1M7 E1M8 E1M9";
     const std::string closing = "Completed. Have fun!";
     struct Case {
         std::string typed;
@@ -104,20 +107,22 @@ TEST(Sequence, MenuPromptAndTheMessagesOfEachChoice) {
     const Case cases[] = {
         {"3",
          {"", "Changing Levels.", "Restoring original objects.", "*? Done.", "Making them harder.",
-          "*? Done.", closing}},
+          "*? Done.", skipped, closing}},
         {"9",
          {"", "If you even TRY to tell me that you can beat DOOM without cheating",
           "on THIS setting, you are a liar.", "Restoring original objects.", "*? Done.",
-          "Making them harder.", "*? Done.", closing}},
-        {"0", {"", "Changing Levels.", "Restoring original objects.", "*? Done.", closing}},
-        {"-20", {"", "Changing Levels.", "Restoring original objects.", "*? Done.", closing}},
+          "Making them harder.", "*? Done.", skipped, closing}},
+        {"0",
+         {"", "Changing Levels.", "Restoring original objects.", "*? Done.", skipped, closing}},
+        {"-20",
+         {"", "Changing Levels.", "Restoring original objects.", "*? Done.", skipped, closing}},
         // "-" and one more character read as -1, whatever the character.
         {"-7",
          {"", "Changing Levels.", "Restoring original objects.", "*? Done.", "Making them easy.",
-          "*? Done.", closing}},
+          "*? Done.", skipped, closing}},
         {"",
          {"", "Changing Levels.", "Restoring original objects.", "*? Done.", "Making them easy.",
-          "*? Done.", closing}},
+          "*? Done.", skipped, closing}},
     };
     for (const Case &c : cases) {
         fake::files.clear();
@@ -145,6 +150,9 @@ TEST(Sequence, TheLastClosingLineIsOnRow24WhereverTheCursorStood) {
     EXPECT_EQ(run_with("6\rxy"), sequence::exit_ok);
     const std::vector<std::string> rows = rows_at(fake::waits.size() - 2);
     EXPECT_EQ(rows[24], as_drawn("Read KVELDAR.DOC for the settings and how to undo them."));
+    // With all nine maps there, "Completed" follows the progress line directly.
+    EXPECT_EQ(rows[19].substr(3), as_drawn("? Done."));
+    EXPECT_EQ(rows[20], as_drawn("Completed. Have fun!"));
 }
 
 TEST(Sequence, AnExtendedKeySatisfiesBothClosingWaits) {
@@ -162,9 +170,59 @@ TEST(Sequence, ARefusedRunSaysWhyAndFails) {
     EXPECT_TRUE(fake::waits.empty()); // refused before the menu
     EXPECT_EQ(fake::mode, 0x13);
     EXPECT_EQ(row_text(fake::frame, 2),
-              as_drawn("Error: KVELDAR.BAK does not fit this WAD (wrong size)."));
+              as_drawn("Error: KVELDAR.BAK does not fit this WAD: it holds 7 bytes, the maps"));
+    EXPECT_EQ(row_text(fake::frame, 3),
+              as_drawn("of this WAD need 60. It may belong to another WAD or be cut short."));
+    EXPECT_EQ(row_text(fake::frame, 4), as_drawn("Nothing was changed."));
     EXPECT_EQ(fake::files["doom1.wad"].bytes, before);
     EXPECT_EQ(fake::open_handles(), 0);
+    EXPECT_FALSE(sequence::failure.no_wad);
+    EXPECT_EQ(sequence::failure.status, episode::Status::backup_mismatch);
+    EXPECT_EQ(episode::backup_bytes_found, 7u);
+    EXPECT_EQ(episode::backup_bytes_needed, 60u);
+    EXPECT_FALSE(sequence::maps_written);
+}
+
+TEST(Sequence, AWadWithoutTheNineMapsIsRefusedBeforeTheBackupAndTheMenu) {
+    // A WAD with every map and no title lumps: what the title's own searches print.
+    std::vector<Bytes> nine(9, things({3001}));
+    fake::files["doom1.wad"].bytes = make_wad(maps(nine));
+    ASSERT_EQ(run_with("0\rxy"), sequence::exit_ok);
+    const std::string title_console = fake::console;
+
+    fake::reset();
+    const Bytes doom2 = make_wad({{"MAP01", {}}, {"THINGS", things({1, 3001})}, {"MAP02", {}}});
+    fake::files["doom1.wad"].bytes = doom2;
+    EXPECT_EQ(run_with("3\r"), sequence::exit_failed);
+    EXPECT_TRUE(fake::waits.empty());
+    EXPECT_EQ(fake::mode, 0x13);
+    EXPECT_EQ(row_text(fake::frame, 2),
+              as_drawn("Error: this WAD holds no map E1M1 to E1M9 (it may be a DOOM II WAD)."));
+    EXPECT_EQ(row_text(fake::frame, 3), as_drawn("Nothing was changed."));
+    EXPECT_EQ(fake::files.size(), 1u) << "no KVELDAR.BAK";
+    EXPECT_EQ(fake::files["doom1.wad"].bytes, doom2);
+    EXPECT_EQ(fake::console, title_console) << "the check searched aloud";
+    EXPECT_EQ(sequence::failure.status, episode::Status::no_maps);
+    EXPECT_EQ(fake::open_handles(), 0);
+}
+
+TEST(Sequence, TheFailureReportSaysHowTheRunEnded) {
+    EXPECT_EQ(run_with(""), sequence::exit_failed);
+    EXPECT_TRUE(sequence::failure.no_wad);
+    EXPECT_STREQ(wad::wad_name, nullptr);
+
+    small_wad();
+    EXPECT_EQ(run_with("2\rxy"), sequence::exit_ok);
+    EXPECT_FALSE(sequence::failure.no_wad);
+    EXPECT_EQ(sequence::failure.status, episode::Status::ok);
+    EXPECT_TRUE(sequence::maps_written);
+    EXPECT_STREQ(wad::wad_name, "doom1.wad");
+
+    fake::files["given.wad"].bytes = fake::files["doom1.wad"].bytes;
+    fake::files["given.wad"].read_only = true;
+    EXPECT_EQ(run_with("2\rxy", "given.wad"), sequence::exit_failed);
+    EXPECT_TRUE(sequence::failure.no_wad);
+    EXPECT_FALSE(sequence::maps_written);
 }
 
 TEST(Sequence, AFailedWadWriteIsNotReportedAsSuccess) {
@@ -243,11 +301,22 @@ TEST(Sequence, TheTitleAndEachProgressValueAreShownWithoutAKeyWait) {
 
 TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
     using episode::Status;
-    for (Status status :
-         {Status::things_too_big, Status::things_misplaced, Status::backup_unreadable,
-          Status::backup_read_failed, Status::backup_mismatch, Status::backup_not_created,
-          Status::wad_write_failed}) {
-        const std::string text = sequence::refusal_text(status);
+    std::vector<std::string> texts;
+    for (Status status : {Status::no_maps, Status::things_too_big, Status::things_misplaced,
+                          Status::backup_unreadable, Status::backup_read_failed,
+                          Status::backup_not_created, Status::wad_write_failed}) {
+        texts.push_back(sequence::refusal_text(status));
+    }
+    // The widest sizes a backup can have and nine maps of 1000 records can need.
+    episode::backup_bytes_found = 4294967295u;
+    episode::backup_bytes_needed = 90000;
+    texts.push_back(sequence::refusal_text(Status::backup_mismatch));
+    EXPECT_NE(texts.back().find(" 4294967295 bytes"), std::string::npos);
+    EXPECT_NE(texts.back().find(" 90000. "), std::string::npos);
+    texts.push_back(sequence::skipped_maps_text(0x1FF));
+    EXPECT_EQ(texts.back(),
+              "\nNot in this WAD, skipped: E1M1 E1M2 E1M3 E1M4 E1M5 E1M6 E1M7 E1M8 E1M9");
+    for (const std::string &text : texts) {
         ASSERT_FALSE(text.empty());
         size_t column = 0;
         for (char c : text) {
@@ -261,5 +330,6 @@ TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
             EXPECT_LT(++column, 80u) << text;
         }
     }
-    EXPECT_STREQ(sequence::refusal_text(episode::Status::ok), "");
+    EXPECT_STREQ(sequence::refusal_text(Status::ok), "");
+    EXPECT_STREQ(sequence::skipped_maps_text(0), "");
 }

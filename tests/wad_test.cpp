@@ -44,7 +44,35 @@ TEST(OpenWad, FallsBackToDoomWadWhenDoom1CannotBeWritten) {
 TEST(OpenWad, FailsWithoutAWad) {
     EXPECT_EQ(wad::open_wad(), 1);
     EXPECT_EQ(wad::wad_file, nullptr);
+    EXPECT_EQ(wad::wad_name, nullptr);
     EXPECT_EQ(fake::open_handles(), 0);
+}
+
+TEST(OpenWad, AGivenNameIsTheOnlyFileTried) {
+    fake::files["doom1.wad"].bytes = make_wad({{"D1LUMP", {1}}});
+    fake::files["freedoom1.wad"].bytes = make_wad({{"FREE", {1}}, {"X", {2}}});
+    ASSERT_EQ(wad::open_wad("freedoom1.wad"), 0);
+    EXPECT_STREQ(wad::wad_name, "freedoom1.wad");
+    EXPECT_EQ(wad::wad_header.numlumps, 2u);
+    EXPECT_EQ(wad::close_wad(), 0);
+    EXPECT_STREQ(wad::wad_name, "freedoom1.wad"); // kept to name the file afterwards
+
+    EXPECT_EQ(wad::open_wad("other.wad"), 1); // doom1.wad is no stand-in
+    EXPECT_EQ(wad::wad_file, nullptr);
+    ASSERT_EQ(wad::open_wad(), 0);
+    EXPECT_STREQ(wad::wad_name, "doom1.wad");
+}
+
+TEST(CheckLump, FindsAsFindLumpDoesWithoutAWordOnTheConsole) {
+    open_lumps({{"E1M1", {}}, {"THINGS", {1}}, {"E1M2", {}}});
+    EXPECT_EQ(wad::check_lump("E1M2"), 2);
+    EXPECT_EQ(wad::check_lump_from(1, "THINGS"), 1);
+    EXPECT_EQ(wad::check_lump("E1M3"), -1);
+    EXPECT_EQ(wad::check_lump_from(-1, "THINGS"), -1);
+    EXPECT_EQ(wad::check_lump_from(2, "THINGS"), -1);
+    EXPECT_EQ(fake::console, "");
+    EXPECT_EQ(wad::find_lump("E1M3"), -1);
+    EXPECT_EQ(fake::console, "Error, not found.\n");
 }
 
 TEST(OpenWad, AnEmptyFileFindsNothing) {

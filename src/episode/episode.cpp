@@ -6,7 +6,9 @@
 // record are not saved). Where a map's records begin is known only from the record counts
 // of the maps before it, so the file fits only the WAD it was made from; its size is
 // checked against the WAD's maps before anything is written. A map that has no marker or
-// no THINGS lump is skipped alike when the file is made, restored and transformed.
+// no THINGS lump is skipped alike when the file is made, restored and transformed. An empty
+// file cannot be the backup of maps that have records (a first run stopped before it wrote
+// any, or a file made by hand), so it is replaced like a missing one.
 #include "episode/episode.h"
 
 #include "display/screen.h"
@@ -18,6 +20,9 @@ namespace episode {
 uint8_t things_buffer[things_buffer_bytes];
 platform::Stream *backup_file;
 int16_t last_progress;
+uint16_t missing_maps;
+uint32_t backup_bytes_found;
+uint32_t backup_bytes_needed;
 
 namespace {
 
@@ -61,6 +66,14 @@ void map_name(int16_t j, char *out) {
     *put_number(out + 3, j, 1) = 0;
 }
 
+// locate_things without the lump search's not-found lines: the checks before the menu
+// look, the passes report.
+int16_t check_things(int16_t j) {
+    char name[8];
+    map_name(j, name);
+    return wad::check_lump_from(wad::check_lump(name), "THINGS");
+}
+
 struct Span {
     uint32_t start, end; // bytes start..end-1 of the WAD file
 };
@@ -72,9 +85,10 @@ bool overlap(const Span &a, const Span &b) {
 // Rewriting a THINGS lump must touch nothing but its own records: the lump has to lie
 // inside the file, clear of the header, of the directory entries a search can read, and of
 // every other map's THINGS lump. Otherwise restoring from the backup could not give the
-// WAD back as it was.
+// WAD back as it was. A lump of 0 bytes touches nothing, wherever its offset points.
 Status check_maps(uint32_t *total_records) {
     *total_records = 0;
+    missing_maps = 0;
     uint32_t file_bytes = 0;
     if (!wad::wad_size(&file_bytes)) {
         return Status::things_misplaced;
@@ -91,12 +105,17 @@ Status check_maps(uint32_t *total_records) {
             (wad::LumpEntry::bytes * searched < room ? wad::LumpEntry::bytes * searched : room);
     }
     Span claimed[map_count];
-    int16_t found = 0;
+    int16_t claimed_count = 0;
     for (int16_t j = 1; j <= map_count; ++j) {
-        if (locate_things(j) < 0) {
+        if (check_things(j) < 0) {
+            missing_maps = static_cast<uint16_t>(missing_maps | 1u << (j - 1));
             continue;
         }
         const wad::LumpEntry &lump = wad::current_entry;
+        *total_records += record_count();
+        if (lump.size == 0) {
+            continue;
+        }
         if (lump.size > things_buffer_bytes) {
             return Status::things_too_big;
         }
@@ -104,37 +123,50 @@ Status check_maps(uint32_t *total_records) {
             return Status::things_misplaced;
         }
         const Span span = {lump.filepos, lump.filepos + lump.size};
-        if (lump.size > 0) {
-            if (overlap(span, header) || overlap(span, directory)) {
+        if (overlap(span, header) || overlap(span, directory)) {
+            return Status::things_misplaced;
+        }
+        for (int16_t k = 0; k < claimed_count; ++k) {
+            if (overlap(span, claimed[k])) {
                 return Status::things_misplaced;
             }
-            for (int16_t k = 0; k < found; ++k) {
-                if (overlap(span, claimed[k])) {
-                    return Status::things_misplaced;
-                }
-            }
         }
-        claimed[found++] = span;
-        *total_records += record_count();
+        claimed[claimed_count++] = span;
+    }
+    if (missing_maps == (1u << map_count) - 1) {
+        return Status::no_maps;
     }
     return Status::ok;
 }
 
-Status open_existing_backup(uint32_t total_records) {
+// Opens the existing KVELDAR.BAK when its size fits. Sets *empty, and opens nothing, for
+// an empty file where the maps have records.
+Status open_existing_backup(uint32_t total_records, bool *empty) {
+    *empty = false;
     backup_file = platform::open(backup_name, platform::OpenMode::read);
     if (backup_file == nullptr) {
         return Status::backup_unreadable;
     }
     uint32_t bytes = 0;
-    if (!platform::size(backup_file, &bytes) || bytes != total_records * ThingRecord::bytes) {
-        platform::close(backup_file);
-        backup_file = nullptr;
-        return Status::backup_mismatch;
+    const bool sized = platform::size(backup_file, &bytes);
+    const uint32_t needed = total_records * ThingRecord::bytes;
+    if (sized && bytes == needed) {
+        return Status::ok;
     }
-    return Status::ok;
+    platform::close(backup_file);
+    backup_file = nullptr;
+    if (sized && bytes == 0) {
+        *empty = true;
+        return Status::ok;
+    }
+    backup_bytes_found = bytes;
+    backup_bytes_needed = needed;
+    return Status::backup_mismatch;
 }
 
-Status create_backup() {
+// Writes the records to a temporary file and renames it to KVELDAR.BAK once it is whole;
+// replacing removes the (empty) KVELDAR.BAK there first.
+Status create_backup(bool replacing) {
     platform::Stream *out = platform::open(backup_temp_name, platform::OpenMode::write);
     if (out == nullptr) {
         return Status::backup_not_created;
@@ -150,6 +182,7 @@ Status create_backup() {
         ok = platform::write(out, things_buffer, bytes) == bytes;
     }
     ok = platform::close(out) && ok;
+    ok = ok && (!replacing || platform::remove_file(backup_name));
     if (!ok || !platform::rename_file(backup_temp_name, backup_name)) {
         platform::remove_file(backup_temp_name);
         return Status::backup_not_created;
@@ -173,10 +206,14 @@ Status ensure_backup() {
     if (maps != Status::ok) {
         return maps;
     }
+    bool replacing = false;
     if (platform::file_exists(backup_name)) {
-        return open_existing_backup(total_records);
+        const Status existing = open_existing_backup(total_records, &replacing);
+        if (existing != Status::ok || !replacing) {
+            return existing;
+        }
     }
-    return create_backup();
+    return create_backup(replacing);
 }
 
 Status restore_pass() {

@@ -15,9 +15,19 @@ extern uint8_t things_buffer[things_buffer_bytes];
 extern platform::Stream *backup_file;
 extern int16_t last_progress;
 
+// The maps ensure_backup found without a marker or without a THINGS lump after it: bit
+// j - 1 for map j. Those maps are skipped by every pass.
+extern uint16_t missing_maps;
+
+// When ensure_backup refuses KVELDAR.BAK for its size: the bytes the file has, and the
+// bytes the records of this WAD's maps need.
+extern uint32_t backup_bytes_found;
+extern uint32_t backup_bytes_needed;
+
 // Why a run stops before it is done. Whatever the reason, the user is told on screen.
 enum class Status : uint8_t {
     ok,
+    no_maps,            // none of E1M1..E1M9 has a marker and a THINGS lump
     things_too_big,     // a THINGS lump holds more than 1000 records
     things_misplaced,   // a THINGS lump runs past the end of the WAD or over other data
     backup_unreadable,  // KVELDAR.BAK exists but cannot be opened
@@ -31,7 +41,8 @@ enum class Status : uint8_t {
 // On success current_entry holds that lump's entry.
 int16_t locate_things(int16_t j);
 
-// Checks the nine THINGS lumps, creates KVELDAR.BAK from them when it does not exist (by
+// Checks the nine THINGS lumps (quietly: a missing one goes to missing_maps), creates
+// KVELDAR.BAK from them when it does not exist or is empty while the maps have records (by
 // way of a temporary file renamed into place once complete), and leaves backup_file open
 // for reading at its start. Anything but Status::ok means nothing was written and no
 // backup stream is open.

@@ -12,6 +12,8 @@
 namespace sequence {
 
 int16_t choice;
+bool maps_written;
+Failure failure;
 
 namespace {
 
@@ -29,10 +31,64 @@ const char *const menu_texts[] = {
     "Enter a number : ",
 };
 
+// Appends the decimal digits of value and a terminating zero; returns the zero's place.
+char *put_decimal(char *out, uint32_t value) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) {
+        *out++ = digits[--n];
+    }
+    *out = 0;
+    return out;
+}
+
+// Appends text and a terminating zero; returns the zero's place.
+char *put_text(char *out, const char *text) {
+    while (*text != 0) {
+        *out++ = *text++;
+    }
+    *out = 0;
+    return out;
+}
+
+char formatted[256];
+
+const char *backup_mismatch_text() {
+    char *out = put_text(formatted, "\nError: KVELDAR.BAK does not fit this WAD: it holds ");
+    out = put_decimal(out, episode::backup_bytes_found);
+    out = put_text(out, " bytes, the maps\nof this WAD need ");
+    out = put_decimal(out, episode::backup_bytes_needed);
+    put_text(out, ". It may belong to another WAD or be cut short.\n"
+                  "Nothing was changed.\n");
+    return formatted;
+}
+
 } // namespace
+
+const char *skipped_maps_text(uint16_t missing_maps) {
+    if (missing_maps == 0) {
+        return "";
+    }
+    char *out = put_text(formatted, "\nNot in this WAD, skipped:");
+    for (int j = 1; j <= episode::map_count; ++j) {
+        if ((missing_maps & (1u << (j - 1))) != 0) {
+            out = put_text(out, " E1M");
+            *out++ = static_cast<char>('0' + j);
+        }
+    }
+    *out = 0;
+    return formatted;
+}
 
 const char *refusal_text(episode::Status status) {
     switch (status) {
+    case episode::Status::no_maps:
+        return "\nError: this WAD holds no map E1M1 to E1M9 (it may be a DOOM II WAD).\n"
+               "Nothing was changed.\n";
     case episode::Status::things_too_big:
         return "\nError: a map holds more than 1000 objects.\n"
                "Nothing was changed.\n";
@@ -47,8 +103,7 @@ const char *refusal_text(episode::Status status) {
         return "\nError reading KVELDAR.BAK part way through.\n"
                "Some maps may be restored already; the others were left as they were.\n";
     case episode::Status::backup_mismatch:
-        return "\nError: KVELDAR.BAK does not fit this WAD (wrong size).\n"
-               "It may be cut short or come from another WAD. Nothing was changed.\n";
+        return backup_mismatch_text();
     case episode::Status::backup_not_created:
         return "\nError: KVELDAR.BAK could not be written (disk full or read-only).\n"
                "Nothing was changed.\n";
@@ -64,6 +119,7 @@ const char *refusal_text(episode::Status status) {
 namespace {
 
 int refuse(episode::Status status) {
+    failure.status = status;
     display::draw_text(refusal_text(status));
     return exit_failed;
 }
@@ -93,11 +149,14 @@ episode::Status work_stage(int16_t setting) {
     return status;
 }
 
-int run() {
+int run(const char *wad_name) {
     episode::running_rank = 1;
+    maps_written = false;
+    failure = {};
     display::set_video_mode(platform::mode_graphics);
 
-    if (wad::open_wad() == 1) {
+    if (wad::open_wad(wad_name) == 1) {
+        failure.no_wad = true;
         display::draw_text("Error opening .WAD file.\n");
         return exit_failed;
     }
@@ -132,7 +191,10 @@ int run() {
     if (status != episode::Status::ok) {
         return refuse(status);
     }
+    maps_written = true;
 
+    // No line feed of its own: "Completed" follows on the next row.
+    display::draw_text(skipped_maps_text(episode::missing_maps));
     display::draw_text("\nCompleted. Have fun!\n");
     display::text_row = 24;
     display::draw_text("Read KVELDAR.DOC for the settings and how to undo them.\n");

@@ -12,6 +12,7 @@
 namespace wad {
 
 platform::Stream *wad_file;
+const char *wad_name;
 WadHeader wad_header;
 LumpEntry current_entry;
 
@@ -59,12 +60,18 @@ bool is_entry(int16_t index) {
 
 } // namespace
 
-int16_t open_wad() {
-    wad_file = platform::open("doom1.wad", platform::OpenMode::update);
-    if (wad_file == nullptr) {
-        wad_file = platform::open("doom.wad", platform::OpenMode::update);
+int16_t open_wad(const char *name) {
+    const char *const searched[] = {"doom1.wad", "doom.wad"};
+    const char *const *names = name != nullptr ? &name : searched;
+    const int count = name != nullptr ? 1 : 2;
+    wad_file = nullptr;
+    wad_name = nullptr;
+    for (int i = 0; i < count && wad_file == nullptr; ++i) {
+        wad_file = platform::open(names[i], platform::OpenMode::update);
+        wad_name = names[i];
     }
     if (wad_file == nullptr) {
+        wad_name = nullptr;
         return 1;
     }
     // Any file is taken as a WAD; a short one leaves the missing fields zero, so that
@@ -76,7 +83,7 @@ int16_t open_wad() {
     return 0;
 }
 
-int16_t find_lump_from(int16_t start, const char *name) {
+int16_t check_lump_from(int16_t start, const char *name) {
     int len = 0;
     while (name[len] != 0) {
         ++len;
@@ -107,8 +114,19 @@ int16_t find_lump_from(int16_t start, const char *name) {
             current_entry = LumpEntry::decode(last);
         }
     }
-    platform::console_write("Error, not found.\n");
     return not_found;
+}
+
+int16_t check_lump(const char *name) {
+    return check_lump_from(0, name);
+}
+
+int16_t find_lump_from(int16_t start, const char *name) {
+    const int16_t index = check_lump_from(start, name);
+    if (index == not_found) {
+        platform::console_write("Error, not found.\n");
+    }
+    return index;
 }
 
 int16_t find_lump(const char *name) {

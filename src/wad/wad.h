@@ -15,20 +15,27 @@ constexpr int16_t not_found = -1;
 // The one stream on the WAD. Only this module reads or writes it; the rest of the program
 // goes through the functions below.
 extern platform::Stream *wad_file;
+// The name open_wad opened ("doom1.wad", "doom.wad" or the one given), kept after
+// close_wad so that a failure can name the file; nullptr when nothing opened.
+extern const char *wad_name;
 extern WadHeader wad_header;
 // The entry last read from the directory; after a search that finds its lump, that
 // lump's entry.
 extern LumpEntry current_entry;
 
-// Opens doom1.wad, else doom.wad, for update and reads the header. Returns 0 when a WAD is
-// open, 1 when neither file could be opened.
-int16_t open_wad();
+// Opens doom1.wad, else doom.wad, for update and reads the header; with a name, that file
+// only. Returns 0 when a WAD is open, 1 when no file could be opened.
+int16_t open_wad(const char *name = nullptr);
 
 // Lump index of the first entry at or after start whose name begins with name (at most 8
 // characters, case-sensitive), or -1. A search that finds nothing, or starts at a negative
 // index, writes "Error, not found.\n" to the console. Indices above 32767 are not reached.
 int16_t find_lump_from(int16_t start, const char *name);
 int16_t find_lump(const char *name);
+
+// The same searches without a word on the console, for checks where a miss is an answer.
+int16_t check_lump_from(int16_t start, const char *name);
+int16_t check_lump(const char *name);
 
 // Loads entry `index` into current_entry and puts wad_file at the lump's first byte.
 // Returns false, touching nothing, when index is no entry of the directory or the entry
