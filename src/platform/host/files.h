@@ -1,0 +1,30 @@
+// The host programs' side of the file layer: the folder the core's file names are looked
+// up in, the letter case of the names found there, and the last file operation that failed.
+#pragma once
+
+namespace host_files {
+
+// The folder the core's names ("doom1.wad", "KVELDAR.BAK", ...) refer to; "." at start.
+// Returns false, keeping the folder as it was, for a path too long to work with.
+bool set_folder(const char *path);
+const char *folder();
+
+// The path a core name stands for now: the folder joined with the name as it is spelled
+// on disk. The name exactly as the core spells it is taken first; otherwise, among the
+// folder's entries that match it in any letter case, the first in byte order (so upper
+// case before lower case: "DOOM1.WAD", "Doom1.wad", "dOOM1.wad", "doom1.WAD"). With no such
+// entry, the name as given (a new file is created under the core's spelling). The result
+// stays valid until the next call.
+const char *path_of(const char *name);
+
+// The last file operation that failed with a reason: its path and the system's words for
+// the reason. Opening a file that does not exist is not recorded, so that the reason why
+// an existing file could not be opened outlives the search for the next name. nullptr when
+// nothing has failed.
+struct Failure {
+    const char *path;
+    const char *reason;
+};
+const Failure *last_failure();
+
+} // namespace host_files
