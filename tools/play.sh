@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds kveldar and runs it on a copy of the Freedoom WAD in play/.
+# Builds kveldar and runs it on a copy of the Freedoom WAD in play/. Without a display (a
+# server, a container, SSH) it runs kveldar-headless in the terminal instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -10,4 +11,11 @@ mkdir -p play
 [ -f play/doom1.wad ] || cp /usr/share/games/doom/freedoom1.wad play/doom1.wad
 cp build/play/KVELDAR.DOC play/
 cd play
-exec ../build/play/kveldar
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec ../build/play/kveldar
+fi
+echo "play.sh: no display (DISPLAY and WAYLAND_DISPLAY are not set), so kveldar-headless runs here in the terminal instead: type a number and Enter, then Enter twice."
+status=0
+../build/play/kveldar-headless || status=$?
+echo "play.sh: the screens it showed are in $PWD/ as screen-01.png, screen-02.png, ..."
+exit "$status"
