@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The changed maps in a real DOOM engine: after setting -1 and after setting 6 on a copy of
+# the Freedoom WAD, Chocolate Doom plays each of E1M1..E1M9 for 140 tics (four seconds of
+# game time) of a short demo - running forwards and back, turning, firing - without sound
+# and without drawing, under Xvfb. An engine error (an unknown thing type, a map it cannot
+# load) ends the demo early and fails the test. Deathmatch, which needs the deathmatch
+# starts that settings 1..6 turn into monsters, is refused as the manual says.
+#
+#   client_test.sh KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR [CHOCOLATE_DOOM]
+set -euo pipefail
+headless=$1 wad=$2 dir=$3 engine=${4:-/usr/games/chocolate-doom}
+rm -rf "$dir" && mkdir -p "$dir"
+cd "$dir"
+export HOME=$dir # the engine's configuration and saves stay here
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>display.txt >xvfb.log 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 300); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
+export DISPLAY=:$(head -n 1 display.txt)
+
+# A demo lump of map E1M<map>: the header of DOOM 1.9 (skill 4, ultra-violence, so that
+# every object of the map is spawned; deathmatch as given; player 1 only), then one
+# command of 4 bytes per tic, then the end marker. The file name must not be a map's
+# name: the engine adds the demo as a lump named after it.
+make_demo() {
+    local map=$1 deathmatch=$2 tics=$3 t
+    {
+        printf "\\x6d\\x03\\x01\\x$(printf %02x "$map")\\x$(printf %02x "$deathmatch")"
+        printf '\x00\x00\x00\x00\x01\x00\x00\x00'
+        for ((t = 0; t < tics; t++)); do
+            if (((t / 35) % 2 == 0)); then printf '\x32'; else printf '\xce'; fi
+            if ((t % 10 == 0)); then printf '\x00\x04\x01'; else printf '\x00\x04\x00'; fi
+        done
+        printf '\x80'
+    } >"kvdemo$map.lmp"
+}
+
+# Plays demo kvdemo<map>.lmp on wad and prints what the engine said.
+play() {
+    "$engine" -iwad "$1" -nosound -nodraw -nogui -timedemo "kvdemo$2.lmp" 2>&1 || true
+}
+
+failed=0
+for setting in -1 6; do
+    rm -f doom1.wad KVELDAR.BAK && cp "$wad" doom1.wad
+    printf '%s\n\n\n' "$setting" | "$headless" >/dev/null
+    cmp -s "$wad" doom1.wad && { echo "setting $setting changed nothing"; exit 1; }
+    cp doom1.wad "setting$setting.wad"
+    for map in 1 2 3 4 5 6 7 8 9; do
+        make_demo "$map" 0 140
+        said=$(play "setting$setting.wad" "$map")
+        if grep -q '^timed 140 gametics' <<<"$said"; then
+            echo "setting $setting, E1M$map: played"
+        else
+            echo "setting $setting, E1M$map: the engine failed:"
+            grep -v '^ \|^=\|^$' <<<"$said" | tail -n 5
+            failed=1
+        fi
+    done
+done
+
+make_demo 1 1 35
+said=$(play setting6.wad 1)
+if grep -q 'Only 0 deathmatch spots, 4 required' <<<"$said"; then
+    echo "setting 6: deathmatch refused for want of deathmatch starts"
+else
+    echo "setting 6: deathmatch did not end as the manual says:"
+    grep -v '^ \|^=\|^$' <<<"$said" | tail -n 5
+    failed=1
+fi
+exit $failed
