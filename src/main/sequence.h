@@ -41,7 +41,6 @@ const char *refusal_text(episode::Status status);
 // counts too.
 episode::Status work_stage(int16_t setting);
 
-
 // The line drawn before "Completed" when maps were skipped, naming them (missing_maps bit
 // j - 1 for map j); empty when none was.
 const char *skipped_maps_text(uint16_t missing_maps);
