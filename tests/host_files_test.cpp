@@ -10,10 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace platform::backend {
-void busy() {}
-} // namespace platform::backend
-
 namespace {
 
 fs::path scratch() {
