@@ -9,7 +9,7 @@ elseif(KVELDAR_WEB)
     set(web_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES})
     list(TRANSFORM web_sources PREPEND ${PROJECT_SOURCE_DIR}/)
     list(APPEND web_sources
-        ${PROJECT_SOURCE_DIR}/src/platform/host/vga.cpp
+        ${PROJECT_SOURCE_DIR}/src/platform/host/adapter.cpp
         ${glyphs_cpp}
         ${PROJECT_SOURCE_DIR}/src/platform/web/web.cpp
         ${PROJECT_SOURCE_DIR}/src/programs/kveldar_web.cpp)

@@ -3,6 +3,7 @@
 
 #include "display/screen.h"
 #include "display/title.h"
+#include "platform/host/adapter.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 #include "support/wad_image.h"
@@ -294,11 +295,13 @@ TEST(Title, MissingAndBrokenElementsAreSkipped) {
 }
 
 TEST(Title, WithoutPlaypalTheDefaultPaletteStays) {
-    fake::dac[3] = 42;
+    platform::set_mode(platform::mode_graphics);
+    uint8_t defaults[768];
+    adapter::default_palette(defaults);
     open_lumps({{"FLOOR4_8", flat(11)}});
     load_title_palette();
     draw_title();
-    EXPECT_EQ(fake::dac[3], 42);
+    EXPECT_EQ(std::memcmp(fake::dac, defaults, sizeof defaults), 0);
 }
 
 TEST(Title, TheFloorCoversEveryPixel) {

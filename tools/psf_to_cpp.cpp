@@ -54,7 +54,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::fprintf(out, "// Generated from %s by psf_to_cpp.\n", argv[1]);
-    std::fprintf(out, "#include \"platform/host/vga.h\"\n\nnamespace vga {\n\n");
+    std::fprintf(out, "#include \"platform/host/adapter.h\"\n\nnamespace adapter {\n\n");
     std::fprintf(out, "const uint8_t cp437_glyphs[256 * 16] = {\n");
     for (size_t g = 0; g < 256; ++g) {
         std::fprintf(out, "   ");
@@ -63,6 +63,6 @@ int main(int argc, char **argv) {
         }
         std::fprintf(out, "\n");
     }
-    std::fprintf(out, "};\n\n} // namespace vga\n");
+    std::fprintf(out, "};\n\n} // namespace adapter\n");
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include "support/fake_platform.h"
 
 #include "platform/backend.h"
+#include "platform/host/adapter.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -17,11 +18,10 @@ bool break_ends_process = true;
 std::vector<Wait> waits;
 std::vector<Show> shows;
 std::string console;
-uint8_t mode = 3;
-uint8_t frame[64000];
-uint8_t text[4000];
-uint8_t dac[768];
-int mode_sets;
+uint8_t &mode = adapter::screen.mode;
+uint8_t (&frame)[64000] = adapter::screen.frame;
+uint8_t (&text)[4000] = adapter::screen.text;
+uint8_t (&dac)[768] = adapter::screen.dac;
 long writes_left = -1;
 bool fail_close;
 bool fail_rename;
@@ -51,11 +51,7 @@ void reset() {
     break_ends_process = true;
     waits.clear();
     console.clear();
-    mode = 3;
-    std::memset(frame, 0, sizeof frame);
-    std::memset(text, 0, sizeof text);
-    std::memset(dac, 0, sizeof dac);
-    mode_sets = 0;
+    adapter::power_on();
     shows.clear();
     writes_left = -1;
     fail_close = fail_rename = false;
@@ -70,30 +66,6 @@ uint8_t pixel(int x, int y) {
 } // namespace fake
 
 namespace platform {
-
-void set_mode(uint8_t mode) {
-    fake::mode = mode;
-    ++fake::mode_sets;
-    std::memset(fake::frame, 0, sizeof fake::frame);
-    for (int i = 0; i < 4000; i += 2) {
-        fake::text[i] = ' ';
-        fake::text[i + 1] = 7;
-    }
-}
-
-uint8_t *frame_buffer() {
-    return fake::frame;
-}
-
-uint8_t *text_buffer() {
-    return fake::text;
-}
-
-void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
-    for (int i = 0; i < 3 * count && 3 * first + i < 768; ++i) {
-        fake::dac[3 * first + i] = rgb[i] & 63;
-    }
-}
 
 uint8_t read_key() {
     fake::waits.push_back({fake::mode, std::vector<uint8_t>(fake::frame, fake::frame + 64000)});

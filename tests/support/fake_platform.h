@@ -1,5 +1,5 @@
-// The test backend: screen, DAC and text buffer in memory, scripted keys, recorded
-// console output, and an in-memory file system that can be told to fail.
+// The test backend: the emulated adapter for the screen, scripted keys, recorded console
+// output, and an in-memory file system that can be told to fail.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +40,11 @@ extern std::vector<Show> shows;
 // Everything written to standard output, bells included.
 extern std::string console;
 
-extern uint8_t mode;
-extern uint8_t frame[64000];
-extern uint8_t text[4000];
-extern uint8_t dac[768];
-extern int mode_sets;
+// The emulated adapter's memory, as the core left it (the adapter is the host backends').
+extern uint8_t &mode;
+extern uint8_t (&frame)[64000];
+extern uint8_t (&text)[4000];
+extern uint8_t (&dac)[768];
 
 // Fault injection.
 extern long writes_left; // bytes that may still be written; -1: no limit
@@ -55,7 +55,8 @@ extern std::vector<std::string> unopenable; // names that refuse to open
 // Number of streams open now (raw handles not yet closed).
 int open_handles();
 
-// Everything back as at the start: no files, no keys, no faults, a blank text screen.
+// Everything back as at the start: no files, no keys, no faults, the adapter as after a
+// power-on (mode 3, a blank text screen, the default palette).
 void reset();
 
 uint8_t pixel(int x, int y);

@@ -6,9 +6,8 @@
 // the 720x400 picture a VGA shows (blinking cells in their visible phase).
 #include "platform/headless/headless.h"
 
-#include "platform/backend.h"
+#include "platform/host/adapter.h"
 #include "platform/host/png.h"
-#include "platform/host/vga.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -20,43 +19,18 @@ namespace platform {
 
 namespace {
 
-struct Screen {
-    uint8_t mode;
-    uint8_t frame[frame_bytes];
-    uint8_t text[text_bytes];
-    uint8_t dac[3 * dac_entries];
-};
-
-Screen screen = {mode_text, {}, {}, {}};
-Screen last_written;
+adapter::Screen last_written;
 int screens_written;
 keys::Decoder key_decoder;
 
-void blank_text() {
-    for (int i = 0; i < text_bytes; i += 2) {
-        screen.text[i] = ' ';
-        screen.text[i + 1] = 0x07;
-    }
-}
-
 bool write_screen(const char *path) {
-    if (screen.mode == mode_graphics) {
-        uint8_t rgb[3 * dac_entries];
-        for (int i = 0; i < 3 * dac_entries; ++i) {
-            rgb[i] = vga::dac_to_8bit(screen.dac[i]);
-        }
-        return png_file::write_indexed(path, screen_width, screen_height, screen.frame, rgb,
-                                       dac_entries);
-    }
-    static uint8_t pixels[vga::text_pixel_width * vga::text_pixel_height];
-    uint8_t rgb[16 * 3];
-    vga::text_palette(rgb);
-    vga::render_text(screen.text, true, pixels);
-    return png_file::write_indexed(path, vga::text_pixel_width, vga::text_pixel_height, pixels, rgb,
-                                   16);
+    const adapter::Picture picture = adapter::picture(true);
+    return png_file::write_indexed(path, picture.width, picture.height, picture.pixels,
+                                   picture.palette, picture.colours);
 }
 
 void write_if_changed() {
+    const adapter::Screen &screen = adapter::screen;
     if (screens_written > 0 && std::memcmp(&screen, &last_written, sizeof screen) == 0) {
         return;
     }
@@ -74,27 +48,6 @@ int read_input_byte() {
 }
 
 } // namespace
-
-void set_mode(uint8_t mode) {
-    screen.mode = mode;
-    std::memset(screen.frame, 0, sizeof screen.frame);
-    blank_text();
-    vga::default_palette(screen.dac);
-}
-
-uint8_t *frame_buffer() {
-    return screen.frame;
-}
-
-uint8_t *text_buffer() {
-    return screen.text;
-}
-
-void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
-    for (uint32_t i = 0; i < 3u * count && 3u * first + i < sizeof screen.dac; ++i) {
-        screen.dac[3 * first + i] = rgb[i] & 63;
-    }
-}
 
 void show_now() {}
 

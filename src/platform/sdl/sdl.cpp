@@ -1,16 +1,16 @@
 // The SDL2 window backend: the VGA screen in a window, the keyboard as PC key bytes.
 //
-// The core draws into plain memory (frame and text buffers, DAC registers); the window
-// shows them whenever the core waits for a key, and while it works whenever the core asks
-// (show_now), at most every 50 ms. The 320x200 screen is shown at 4:3, as a VGA
-// monitor stretches it, scaled by whole numbers where that fits the window.
+// The core draws into the emulated adapter (host/adapter.h); the window shows its picture whenever
+// the core waits for a key, and while it works whenever the core asks (show_now), at most every 50
+// ms. The 320x200 screen is shown at 4:3, as a VGA monitor stretches it, scaled by whole numbers
+// where that fits the window.
 //
 // Pixels go straight to the window surface, scaled nearest-neighbour on the CPU: the whole
 // picture when it changes, and only the blinking cells when the blink phase turns, so that
 // a waiting window costs next to nothing even without a GPU.
 #include "platform/sdl/sdl.h"
 
-#include "platform/host/vga.h"
+#include "platform/host/adapter.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -34,16 +34,11 @@ SDL_Window *window;
 // Where pixels are drawn when the window surface is not 32-bit: a copy blitted onto it.
 SDL_Surface *shadow;
 
-uint8_t mode = platform::mode_text;
-uint8_t frame[platform::frame_bytes];
-uint8_t text[platform::text_bytes];
-uint8_t dac[3 * platform::dac_entries];
-
 Uint32 last_present;
 
 // The picture to show, in the drawing surface's pixel format: the 320x200 screen, or the
 // 720x400 text screen in its hidden (0) and visible (1) blink phases.
-Uint32 source[2][vga::text_pixel_width * vga::text_pixel_height];
+Uint32 source[2][adapter::text_pixel_width * adapter::text_pixel_height];
 int source_width, source_height;
 int shown_height; // the 4:3 height the source is stretched to: 240 or 540
 uint8_t source_mode = 0xFF;
@@ -78,13 +73,6 @@ int on_x_error(Display *display, XErrorEvent *error) {
 }
 #endif
 
-void blank_text() {
-    for (int i = 0; i < platform::text_bytes; i += 2) {
-        text[i] = ' ';
-        text[i + 1] = 0x07;
-    }
-}
-
 // Where the picture goes in the window: 4:3, by a whole factor when that loses little.
 SDL_Rect picture_rect(int width, int height, int logical_width, int logical_height) {
     double scale = static_cast<double>(width) / logical_width;
@@ -104,45 +92,32 @@ SDL_Rect picture_rect(int width, int height, int logical_width, int logical_heig
 }
 
 bool blink_visible() {
-    return (SDL_GetTicks() / vga::blink_phase_ms) % 2 == 0;
+    return (SDL_GetTicks() / adapter::blink_phase_ms) % 2 == 0;
 }
 
-// Brings source[] up to date with the core's memory, in the given pixel format.
+// Brings source[] up to date with the adapter, in the given pixel format.
 void build_source(const SDL_PixelFormat *format) {
-    if (mode == platform::mode_graphics) {
-        Uint32 colours[256];
-        for (int i = 0; i < 256; ++i) {
-            colours[i] =
-                SDL_MapRGB(format, vga::dac_to_8bit(dac[3 * i]), vga::dac_to_8bit(dac[3 * i + 1]),
-                           vga::dac_to_8bit(dac[3 * i + 2]));
-        }
-        for (int i = 0; i < platform::frame_bytes; ++i) {
-            source[0][i] = source[1][i] = colours[frame[i]];
-        }
-        source_width = platform::screen_width;
-        source_height = platform::screen_height;
-        shown_height = 240;
-    } else if (source_mode != mode || source_format != format->format ||
-               std::memcmp(source_text, text, sizeof text) != 0) {
-        static uint8_t indices[vga::text_pixel_width * vga::text_pixel_height];
-        uint8_t rgb[16 * 3];
-        vga::text_palette(rgb);
-        Uint32 colours[16];
-        for (int i = 0; i < 16; ++i) {
-            colours[i] = SDL_MapRGB(format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-        }
-        for (int visible = 0; visible < 2; ++visible) {
-            vga::render_text(text, visible != 0, indices);
-            for (int i = 0; i < vga::text_pixel_width * vga::text_pixel_height; ++i) {
-                source[visible][i] = colours[indices[i]];
-            }
-        }
-        std::memcpy(source_text, text, sizeof text);
-        source_width = vga::text_pixel_width;
-        source_height = vga::text_pixel_height;
-        shown_height = 540;
+    if (adapter::screen.mode == platform::mode_text && source_mode == adapter::screen.mode &&
+        source_format == format->format &&
+        std::memcmp(source_text, adapter::screen.text, sizeof source_text) == 0) {
+        return; // the text screen as last built
     }
-    source_mode = mode;
+    for (int visible = 0; visible < 2; ++visible) {
+        const adapter::Picture p = adapter::picture(visible != 0);
+        Uint32 colours[256];
+        for (int i = 0; i < p.colours; ++i) {
+            colours[i] =
+                SDL_MapRGB(format, p.palette[3 * i], p.palette[3 * i + 1], p.palette[3 * i + 2]);
+        }
+        for (int i = 0; i < p.width * p.height; ++i) {
+            source[visible][i] = colours[p.pixels[i]];
+        }
+        source_width = p.width;
+        source_height = p.height;
+        shown_height = p.shown_height;
+    }
+    std::memcpy(source_text, adapter::screen.text, sizeof source_text);
+    source_mode = adapter::screen.mode;
     source_format = format->format;
 }
 
@@ -202,8 +177,9 @@ void present() {
 // The blink phase turned: only the blinking cells change.
 void show_blink() {
     SDL_Surface *screen = SDL_GetWindowSurface(window);
-    if (screen == nullptr || screen->format->BytesPerPixel != 4 || source_mode != mode ||
-        std::memcmp(source_text, text, sizeof text) != 0 ||
+    if (screen == nullptr || screen->format->BytesPerPixel != 4 ||
+        source_mode != adapter::screen.mode ||
+        std::memcmp(source_text, adapter::screen.text, sizeof source_text) != 0 ||
         picture_rect(screen->w, screen->h, source_width, shown_height).w != picture.w ||
         picture_rect(screen->w, screen->h, source_width, shown_height).h != picture.h) {
         present();
@@ -219,7 +195,7 @@ void show_blink() {
         while (column < platform::text_columns) {
             const int first = column;
             while (column < platform::text_columns &&
-                   (text[2 * (platform::text_columns * row + column) + 1] & 0x80)) {
+                   (adapter::screen.text[2 * (platform::text_columns * row + column) + 1] & 0x80)) {
                 ++column;
             }
             if (column > first) {
@@ -365,8 +341,8 @@ void wait_for_key() {
     while (pending_count == 0) {
         SDL_Event event;
         bool got = false;
-        if (mode == platform::mode_text && vga::has_blinking(text)) {
-            const Uint32 phase = vga::blink_phase_ms - SDL_GetTicks() % vga::blink_phase_ms;
+        if (adapter::has_blinking()) {
+            const Uint32 phase = adapter::blink_phase_ms - SDL_GetTicks() % adapter::blink_phase_ms;
             got = SDL_WaitEventTimeout(&event, static_cast<int>(phase)) != 0;
         } else {
             got = SDL_WaitEvent(&event) != 0;
@@ -437,8 +413,6 @@ bool start() {
         return false;
     }
     SDL_StartTextInput();
-    blank_text();
-    vga::default_palette(dac);
     present();
     return true;
 }
@@ -448,7 +422,7 @@ const char *failure() {
 }
 
 void finish() {
-    if (mode != platform::mode_graphics) {
+    if (adapter::screen.mode != platform::mode_graphics) {
         return;
     }
     // As a DOS screen keeps its picture after the program: until a key or a close.
@@ -468,27 +442,6 @@ void finish() {
 } // namespace sdl_backend
 
 namespace platform {
-
-void set_mode(uint8_t new_mode) {
-    mode = new_mode;
-    std::memset(frame, 0, sizeof frame);
-    blank_text();
-    vga::default_palette(dac);
-}
-
-uint8_t *frame_buffer() {
-    return frame;
-}
-
-uint8_t *text_buffer() {
-    return text;
-}
-
-void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
-    for (uint32_t i = 0; i < 3u * count && 3u * first + i < sizeof dac; ++i) {
-        dac[3 * first + i] = rgb[i] & 63;
-    }
-}
 
 void show_now() {
     // The core may call this thousands of times; the window takes what a person can see,

@@ -1,15 +1,15 @@
 // The web page backend: the core runs as WebAssembly, the page's script (page.js) owns the
 // canvas, the keyboard and the files.
 //
-// The core draws into plain memory (frame and text buffers, DAC registers), rendered here
-// to RGBA and handed to the page whenever the core waits for a key or asks to show its
+// The core draws into the emulated adapter (host/adapter.h), whose picture is turned here
+// into RGBA and handed to the page whenever the core waits for a key or asks to show its
 // work. A key wait suspends the WebAssembly stack (Asyncify) until the page has a key, so
 // the tab stays alive and nothing spins. Files live in the page as byte arrays: the WAD
 // the user chose and KVELDAR.BAK from the browser's storage; nothing goes to a server.
 #include "platform/web/web.h"
 
 #include "platform/backend.h"
-#include "platform/host/vga.h"
+#include "platform/host/adapter.h"
 #include "platform/platform.h"
 
 #include <emscripten.h>
@@ -18,21 +18,9 @@
 
 namespace {
 
-uint8_t mode = platform::mode_text;
-uint8_t frame[platform::frame_bytes];
-uint8_t text[platform::text_bytes];
-uint8_t dac[3 * platform::dac_entries];
-
 // The picture handed to the page, RGBA: the 320x200 screen, or the 720x400 text screen in
 // its hidden (0) and visible (1) blink phases.
-uint8_t picture[2][vga::text_pixel_width * vga::text_pixel_height * 4];
-
-void blank_text() {
-    for (int i = 0; i < platform::text_bytes; i += 2) {
-        text[i] = ' ';
-        text[i + 1] = 0x07;
-    }
-}
+uint8_t picture[2][adapter::text_pixel_width * adapter::text_pixel_height * 4];
 
 // clang-format off
 EM_JS(void, page_show, (const uint8_t *hidden, const uint8_t *visible, int width, int height,
@@ -104,39 +92,20 @@ EM_JS(void, page_end, (int status), {
 });
 // clang-format on
 
+// Hands the page the adapter's picture; the hidden blink phase only when something blinks.
 void render() {
-    if (mode == platform::mode_graphics) {
-        uint8_t colours[256][3];
-        for (int i = 0; i < 256; ++i) {
-            for (int c = 0; c < 3; ++c) {
-                colours[i][c] = vga::dac_to_8bit(dac[3 * i + c]);
-            }
-        }
-        uint8_t *out = picture[1];
-        for (int i = 0; i < platform::frame_bytes; ++i, out += 4) {
-            const uint8_t *rgb = colours[frame[i]];
-            out[0] = rgb[0];
-            out[1] = rgb[1];
-            out[2] = rgb[2];
-            out[3] = 255;
-        }
-        page_show(picture[1], picture[1], platform::screen_width, platform::screen_height, 240,
-                  false);
-        return;
-    }
-    static uint8_t indices[vga::text_pixel_width * vga::text_pixel_height];
-    uint8_t rgb[16 * 3];
-    vga::text_palette(rgb);
-    for (int visible = 0; visible < 2; ++visible) {
-        vga::render_text(text, visible != 0, indices);
+    const bool blinking = adapter::has_blinking();
+    adapter::Picture shown = {};
+    for (int visible = blinking ? 0 : 1; visible < 2; ++visible) {
+        shown = adapter::picture(visible != 0);
         uint8_t *out = picture[visible];
-        for (int i = 0; i < vga::text_pixel_width * vga::text_pixel_height; ++i, out += 4) {
-            memcpy(out, rgb + 3 * indices[i], 3);
+        for (int i = 0; i < shown.width * shown.height; ++i, out += 4) {
+            memcpy(out, shown.palette + 3 * shown.pixels[i], 3);
             out[3] = 255;
         }
     }
-    page_show(picture[0], picture[1], vga::text_pixel_width, vga::text_pixel_height, 540,
-              vga::has_blinking(text));
+    page_show(picture[blinking ? 0 : 1], picture[1], shown.width, shown.height, shown.shown_height,
+              blinking);
 }
 
 } // namespace
@@ -151,27 +120,6 @@ void end(int status) {
 } // namespace web
 
 namespace platform {
-
-void set_mode(uint8_t new_mode) {
-    mode = new_mode;
-    memset(frame, 0, sizeof frame);
-    blank_text();
-    vga::default_palette(dac);
-}
-
-uint8_t *frame_buffer() {
-    return frame;
-}
-
-uint8_t *text_buffer() {
-    return text;
-}
-
-void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
-    for (uint32_t i = 0; i < 3u * count && 3u * first + i < sizeof dac; ++i) {
-        dac[3 * first + i] = rgb[i] & 63;
-    }
-}
 
 void show_now() {
     // The core calls this for every progress value; the page paints at most every 50 ms.

@@ -1,7 +1,9 @@
-// The VGA's default palette and the text screen as the adapter draws it.
-#include "platform/host/vga.h"
+// The emulated VGA: its memory, its mode set and DAC, and the picture it makes.
+#include "platform/host/adapter.h"
 
-namespace vga {
+#include <string.h>
+
+namespace adapter {
 
 namespace {
 
@@ -54,28 +56,23 @@ void default_palette(uint8_t rgb[768]) {
     }
 }
 
-void text_palette(uint8_t rgb[16 * 3]) {
-    for (int i = 0; i < 16; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            rgb[3 * i + c] = dac_to_8bit(ega_colours[i][c]);
-        }
+namespace {
+
+// The text screen in 9x16 cells, colour numbers 0..15.
+uint8_t text_pixels[text_pixel_width * text_pixel_height];
+
+void blank_text() {
+    for (int i = 0; i < platform::text_bytes; i += 2) {
+        screen.text[i] = ' ';
+        screen.text[i + 1] = 0x07;
     }
 }
 
-bool has_blinking(const uint8_t *cells) {
-    for (int i = 1; i < 4000; i += 2) {
-        if (cells[i] & 0x80) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void render_text(const uint8_t *cells, bool blink_visible, uint8_t *pixels) {
-    for (int row = 0; row < 25; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            const uint8_t ch = cells[2 * (80 * row + column)];
-            const uint8_t attribute = cells[2 * (80 * row + column) + 1];
+void render_text(bool blink_visible) {
+    for (int row = 0; row < platform::text_rows; ++row) {
+        for (int column = 0; column < platform::text_columns; ++column) {
+            const uint8_t ch = screen.text[2 * (platform::text_columns * row + column)];
+            const uint8_t attribute = screen.text[2 * (platform::text_columns * row + column) + 1];
             const uint8_t background = (attribute >> 4) & 7;
             uint8_t foreground = attribute & 15;
             if ((attribute & 0x80) && !blink_visible) {
@@ -86,7 +83,7 @@ void render_text(const uint8_t *cells, bool blink_visible, uint8_t *pixels) {
             const bool extend = ch >= 0xC0 && ch <= 0xDF;
             for (int y = 0; y < 16; ++y) {
                 const uint8_t bits = cp437_glyphs[16 * ch + y];
-                uint8_t *out = pixels + (16 * row + y) * text_pixel_width + 9 * column;
+                uint8_t *out = text_pixels + (16 * row + y) * text_pixel_width + 9 * column;
                 for (int x = 0; x < 8; ++x) {
                     out[x] = (bits & (0x80 >> x)) ? foreground : background;
                 }
@@ -96,4 +93,86 @@ void render_text(const uint8_t *cells, bool blink_visible, uint8_t *pixels) {
     }
 }
 
-} // namespace vga
+} // namespace
+
+Screen screen;
+
+namespace {
+
+[[maybe_unused]] const bool powered_on = (power_on(), true);
+
+} // namespace
+
+void power_on() {
+    screen.mode = platform::mode_text;
+    memset(screen.frame, 0, sizeof screen.frame);
+    blank_text();
+    default_palette(screen.dac);
+}
+
+bool has_blinking() {
+    if (screen.mode != platform::mode_text) {
+        return false;
+    }
+    for (int i = 1; i < platform::text_bytes; i += 2) {
+        if (screen.text[i] & 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Picture picture(bool blink_visible) {
+    Picture p;
+    if (screen.mode == platform::mode_graphics) {
+        p.width = platform::screen_width;
+        p.height = platform::screen_height;
+        p.shown_height = 240;
+        p.colours = 256;
+        for (int i = 0; i < 3 * 256; ++i) {
+            p.palette[i] = dac_to_8bit(screen.dac[i]);
+        }
+        p.pixels = screen.frame;
+        return p;
+    }
+    p.width = text_pixel_width;
+    p.height = text_pixel_height;
+    p.shown_height = 540;
+    p.colours = 16;
+    memset(p.palette, 0, sizeof p.palette);
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            p.palette[3 * i + c] = dac_to_8bit(ega_colours[i][c]);
+        }
+    }
+    render_text(blink_visible);
+    p.pixels = text_pixels;
+    return p;
+}
+
+} // namespace adapter
+
+namespace platform {
+
+// Mode 13h: the frame all colour 0. Mode 3: the text screen blank. Either way the DAC gets
+// the default palette, as the BIOS loads it.
+void set_mode(uint8_t mode) {
+    adapter::power_on();
+    adapter::screen.mode = mode;
+}
+
+uint8_t *frame_buffer() {
+    return adapter::screen.frame;
+}
+
+uint8_t *text_buffer() {
+    return adapter::screen.text;
+}
+
+void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
+    for (uint32_t i = 0; i < 3u * count && 3u * first + i < sizeof adapter::screen.dac; ++i) {
+        adapter::screen.dac[3 * first + i] = rgb[i] & 63;
+    }
+}
+
+} // namespace platform
