@@ -1,10 +1,24 @@
 // kveldar: the program in an SDL2 window.
 #include "main/sequence.h"
 #include "platform/sdl/sdl.h"
+#include "programs/host_program.h"
 
 #include <cstdio>
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    const char *const program = "kveldar";
+    const host_program::Request request = host_program::parse(argc, argv);
+    if (request.action != host_program::Request::Action::run) {
+        return host_program::answer(
+            program, request,
+            "Keys come from the window: type the number and press Enter, then one key for\n"
+            "the closing lines and one for the closing screen. Alt+Enter switches to full\n"
+            "screen and back; Ctrl-C, Ctrl-Break or closing the window stops at a key wait.");
+    }
+    const char *wad_name = nullptr;
+    if (!host_program::use_path(program, request.path, &wad_name)) {
+        return sequence::exit_failed;
+    }
     if (!sdl_backend::start()) {
         std::fprintf(stderr,
                      "kveldar: no display to open a window on (%s); run kveldar-headless "
@@ -12,7 +26,8 @@ int main(int, char **) {
                      sdl_backend::failure());
         return 1;
     }
-    const int status = sequence::run();
+    const int status = sequence::run(wad_name);
+    host_program::explain(program, status);
     sdl_backend::finish();
     return status;
 }

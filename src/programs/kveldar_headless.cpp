@@ -2,9 +2,27 @@
 // PNG files in the current directory.
 #include "main/sequence.h"
 #include "platform/headless/headless.h"
+#include "programs/host_program.h"
 
-int main() {
-    const int status = sequence::run();
+int main(int argc, char **argv) {
+    const char *const program = "kveldar-headless";
+    const host_program::Request request = host_program::parse(argc, argv);
+    if (request.action != host_program::Request::Action::run) {
+        return host_program::answer(
+            program, request,
+            "Keys come from standard input: a line end is Enter; the end of the input stops\n"
+            "the program as Ctrl-C would until the maps are written, and after that answers\n"
+            "the closing key waits. Each screen is written as screen-01.png, screen-02.png,\n"
+            "... in the current folder; the screens of an earlier run are removed first.");
+    }
+    const char *wad_name = nullptr;
+    if (!host_program::use_path(program, request.path, &wad_name)) {
+        return sequence::exit_failed;
+    }
+    headless::remove_old_screens();
+    headless::end_of_input_is_a_key_when(&sequence::maps_written);
+    const int status = sequence::run(wad_name);
+    host_program::explain(program, status);
     headless::write_screen_if_changed();
     return status;
 }

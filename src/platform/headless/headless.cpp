@@ -4,12 +4,20 @@
 // screen-01.png, screen-02.png, ... if it changed since the last one written: the
 // graphics screen as a 320x200 indexed PNG whose palette is the DAC, the text screen as
 // the 720x400 picture a VGA shows (blinking cells in their visible phase).
+//
+// The end of the keys is a break, as Ctrl-C is, until the program says that its work is
+// done; from then on it answers the closing waits, so that a script's last key need not be
+// typed and the last screen is still written.
 #include "platform/headless/headless.h"
 
 #include "platform/host/adapter.h"
 #include "platform/host/png.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +30,7 @@ namespace {
 adapter::Screen last_written;
 int screens_written;
 keys::Decoder key_decoder;
+const bool *end_of_input_is_a_key; // while *this is true
 
 bool write_screen(const char *path) {
     const adapter::Picture picture = adapter::picture(true);
@@ -36,8 +45,10 @@ void write_if_changed() {
     }
     char path[32];
     std::snprintf(path, sizeof path, "screen-%02d.png", ++screens_written);
+    errno = 0;
     if (!write_screen(path)) {
-        std::fprintf(stderr, "kveldar-headless: cannot write %s\n", path);
+        std::fprintf(stderr, "kveldar-headless: cannot write %s%s%s\n", path,
+                     errno != 0 ? ": " : "", errno != 0 ? std::strerror(errno) : "");
     }
     last_written = screen;
 }
@@ -54,6 +65,10 @@ void show_now() {}
 uint8_t read_key() {
     write_if_changed();
     const keys::Key key = keys::next_key(key_decoder, read_input_byte);
+    if (key.kind == keys::Kind::end_of_input && end_of_input_is_a_key != nullptr &&
+        *end_of_input_is_a_key) {
+        return 13;
+    }
     if (key.kind != keys::Kind::key) {
         std::exit(130); // Ctrl-C, or the end of the keys acting as a break
     }
@@ -74,6 +89,41 @@ namespace headless {
 
 void write_screen_if_changed() {
     platform::write_if_changed();
+}
+
+void end_of_input_is_a_key_when(const bool *flag) {
+    platform::end_of_input_is_a_key = flag;
+}
+
+namespace {
+
+// True for the names write_if_changed gives: "screen-", the number as %02d writes it (two
+// digits, or more without a leading zero), ".png".
+bool is_screen_name(const char *name) {
+    if (std::strncmp(name, "screen-", 7) != 0) {
+        return false;
+    }
+    const char *digits = name + 7;
+    size_t n = 0;
+    while (digits[n] >= '0' && digits[n] <= '9') {
+        ++n;
+    }
+    return (n == 2 || (n > 2 && digits[0] != '0')) && std::strcmp(digits + n, ".png") == 0;
+}
+
+} // namespace
+
+void remove_old_screens() {
+    DIR *dir = opendir(".");
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent *entry = readdir(dir)) {
+        if (is_screen_name(entry->d_name)) {
+            unlink(entry->d_name);
+        }
+    }
+    closedir(dir);
 }
 
 } // namespace headless

@@ -24,9 +24,11 @@ char failed_path[PATH_MAX];
 char failed_reason[128];
 Failure failure = {nullptr, nullptr};
 
-// Joins the folder and a name into out (PATH_MAX bytes); false if it does not fit.
+// Joins the folder and a name into out (PATH_MAX bytes); false if it does not fit. In the
+// current folder the name stands alone, as the user would write it.
 bool join(const char *name, char *out) {
-    const int n = snprintf(out, PATH_MAX, "%s/%s", folder_path, name);
+    const bool here = strcmp(folder_path, ".") == 0;
+    const int n = snprintf(out, PATH_MAX, "%s%s%s", here ? "" : folder_path, here ? "" : "/", name);
     return n > 0 && n < PATH_MAX;
 }
 

@@ -1,0 +1,248 @@
+// The host programs' command line and their failure lines on standard error.
+#include "programs/host_program.h"
+
+#include "episode/episode.h"
+#include "main/sequence.h"
+#include "platform/host/files.h"
+#include "wad/wad.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#ifndef KVELDAR_VERSION
+#error "the build defines KVELDAR_VERSION"
+#endif
+
+namespace host_program {
+
+namespace {
+
+const char *given_file; // the WAD the user named, when PATH was a file
+
+void print_usage(std::FILE *out, const char *program) {
+    std::fprintf(out, "Usage: %s [PATH]\n", program);
+}
+
+// The folder the WAD was looked for in, for messages: the current one by its full path.
+const char *folder_for_messages() {
+    static char cwd[PATH_MAX];
+    if (std::strcmp(host_files::folder(), ".") == 0 && getcwd(cwd, sizeof cwd) != nullptr) {
+        return cwd;
+    }
+    return host_files::folder();
+}
+
+// The last failure's reason, when it concerns a file whose name (in any letter case) is
+// one of names; nullptr otherwise, so that an older failure is never given as the reason.
+const char *reason_about(const char *name, const char *other_name = nullptr) {
+    const host_files::Failure *failure = host_files::last_failure();
+    if (failure == nullptr) {
+        return nullptr;
+    }
+    const char *slash = std::strrchr(failure->path, '/');
+    const char *base = slash != nullptr ? slash + 1 : failure->path;
+    if (strcasecmp(base, name) == 0 ||
+        (other_name != nullptr && strcasecmp(base, other_name) == 0)) {
+        return failure->reason;
+    }
+    return nullptr;
+}
+
+// The WAD's path as the file layer found it; the name that failed when none opened.
+const char *wad_path() {
+    return host_files::path_of(wad::wad_name != nullptr ? wad::wad_name : "doom1.wad");
+}
+
+void say(const char *program, const char *line) {
+    std::fprintf(stderr, "%s: %s\n", program, line);
+}
+
+} // namespace
+
+Request parse(int argc, char **argv) {
+    Request request = {Request::Action::run, nullptr, nullptr, nullptr};
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (!options_ended && std::strcmp(arg, "--") == 0) {
+            options_ended = true;
+        } else if (!options_ended &&
+                   (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+            return {Request::Action::help, nullptr, nullptr, nullptr};
+        } else if (!options_ended && std::strcmp(arg, "--version") == 0) {
+            return {Request::Action::version, nullptr, nullptr, nullptr};
+        } else if (!options_ended && arg[0] == '-') {
+            return {Request::Action::usage_error, nullptr, "unknown option", arg};
+        } else if (request.path != nullptr) {
+            return {Request::Action::usage_error, nullptr, "a second PATH", arg};
+        } else {
+            request.path = arg;
+        }
+    }
+    return request;
+}
+
+int answer(const char *program, const Request &request, const char *keys_line) {
+    switch (request.action) {
+    case Request::Action::help:
+        print_usage(stdout, program);
+        std::printf(
+            "Rewrites the objects of maps E1M1 to E1M9 in a DOOM WAD, in place: harder\n"
+            "(settings 1 to 6) or easier (-1). The first run saves the original objects in\n"
+            "KVELDAR.BAK; every run restores them first, and setting 0 only restores.\n"
+            "\n"
+            "  PATH       the WAD to change, whatever its name (KVELDAR.BAK goes beside it),\n"
+            "             or a folder to look in for doom1.wad, then doom.wad, in any letter\n"
+            "             case; without PATH, the current folder\n"
+            "  --help     show this help and exit\n"
+            "  --version  show the version and exit\n"
+            "\n"
+            "%s\n"
+            "Exit status: 0 done, 1 no WAD or the run refused or failed (a line on standard\n"
+            "error says why), 2 wrong arguments, 130 stopped by a break at a key wait.\n"
+            "The manual is KVELDAR.DOC, installed beside the program.\n",
+            keys_line);
+        return 0;
+    case Request::Action::version:
+        std::printf("%s %s\n", program, KVELDAR_VERSION);
+        return 0;
+    case Request::Action::usage_error:
+        std::fprintf(stderr, "%s: %s: %s\n", program, request.problem, request.word);
+        print_usage(stderr, program);
+        std::fprintf(stderr, "Try '%s --help' for more.\n", program);
+        return 2;
+    case Request::Action::run:
+        break;
+    }
+    return 0;
+}
+
+bool use_path(const char *program, const char *path, const char **wad_name) {
+    *wad_name = nullptr;
+    given_file = nullptr;
+    if (path == nullptr) {
+        return true;
+    }
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (!host_files::set_folder(path)) {
+            std::fprintf(stderr, "%s: %s: %s\n", program, path, std::strerror(ENAMETOOLONG));
+            return false;
+        }
+        return true;
+    }
+    // A file: its folder and its name.
+    static char folder[PATH_MAX];
+    const char *slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+    } else if (slash == path) {
+        std::strcpy(folder, "/");
+    } else if (static_cast<size_t>(slash - path) < sizeof folder) {
+        std::memcpy(folder, path, static_cast<size_t>(slash - path));
+        folder[slash - path] = 0;
+    } else {
+        folder[0] = 0;
+    }
+    const char *name = slash != nullptr ? slash + 1 : path;
+    if (name[0] == 0 || folder[0] == 0 || !host_files::set_folder(folder)) {
+        std::fprintf(stderr, "%s: %s: %s\n", program, path,
+                     name[0] == 0 ? std::strerror(ENOTDIR) : std::strerror(ENAMETOOLONG));
+        return false;
+    }
+    *wad_name = name;
+    given_file = path;
+    return true;
+}
+
+void explain(const char *program, int status) {
+    if (status != sequence::exit_failed) {
+        return;
+    }
+    char line[2 * PATH_MAX + 512];
+    const sequence::Failure &failure = sequence::failure;
+    if (failure.no_wad) {
+        const host_files::Failure *why = host_files::last_failure();
+        if (why != nullptr) {
+            std::snprintf(line, sizeof line, "cannot open %s for reading and writing: %s",
+                          why->path, why->reason);
+        } else if (given_file != nullptr) {
+            std::snprintf(line, sizeof line, "cannot open %s: %s", given_file,
+                          std::strerror(ENOENT));
+        } else {
+            std::snprintf(line, sizeof line,
+                          "no WAD in %s (looked for doom1.wad, then doom.wad, in any letter "
+                          "case)",
+                          folder_for_messages());
+        }
+        say(program, line);
+        return;
+    }
+    const char *reason = nullptr;
+    char backup[PATH_MAX];
+    std::snprintf(backup, sizeof backup, "%s", host_files::path_of("KVELDAR.BAK"));
+    switch (failure.status) {
+    case episode::Status::no_maps:
+        std::snprintf(line, sizeof line,
+                      "%s holds no map E1M1 to E1M9 (it may be a DOOM II WAD); nothing was "
+                      "changed",
+                      wad_path());
+        break;
+    case episode::Status::things_too_big:
+        std::snprintf(line, sizeof line,
+                      "a map of %s holds more than 1000 objects; nothing was changed", wad_path());
+        break;
+    case episode::Status::things_misplaced:
+        std::snprintf(line, sizeof line,
+                      "%s is damaged (map objects lie past its end, over its directory or "
+                      "over each other); nothing was changed",
+                      wad_path());
+        break;
+    case episode::Status::backup_unreadable:
+        reason = reason_about("KVELDAR.BAK");
+        std::snprintf(line, sizeof line, "cannot read %s%s%s; nothing was changed", backup,
+                      reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
+        break;
+    case episode::Status::backup_read_failed:
+        reason = reason_about("KVELDAR.BAK");
+        std::snprintf(line, sizeof line,
+                      "reading %s failed part way through%s%s; some maps may be restored "
+                      "already",
+                      backup, reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
+        break;
+    case episode::Status::backup_mismatch:
+        std::snprintf(line, sizeof line,
+                      "%s does not fit %s: it holds %lu bytes, the maps need %lu; it may "
+                      "belong to another WAD or be cut short; nothing was changed",
+                      backup, wad_path(), static_cast<unsigned long>(episode::backup_bytes_found),
+                      static_cast<unsigned long>(episode::backup_bytes_needed));
+        break;
+    case episode::Status::backup_not_created:
+        reason = reason_about("KVELDAR.$$$", "KVELDAR.BAK");
+        std::snprintf(line, sizeof line, "cannot write %s%s%s; nothing was changed", backup,
+                      reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
+        break;
+    case episode::Status::wad_write_failed: {
+        char wad[PATH_MAX];
+        std::snprintf(wad, sizeof wad, "%s", wad_path());
+        const host_files::Failure *why = host_files::last_failure();
+        reason = why != nullptr && std::strcmp(why->path, wad) == 0 ? why->reason : nullptr;
+        std::snprintf(line, sizeof line,
+                      "writing %s failed%s%s; run again to restore the maps from KVELDAR.BAK", wad,
+                      reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
+        break;
+    }
+    case episode::Status::ok:
+        std::snprintf(line, sizeof line, "the run failed");
+        break;
+    }
+    say(program, line);
+}
+
+} // namespace host_program

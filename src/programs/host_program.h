@@ -1,0 +1,35 @@
+// What kveldar and kveldar-headless share around the core's run: the command line
+// (kveldar [PATH], --help, --version), pointing the file layer at the WAD the user named,
+// and the one line on standard error that explains a failure.
+#pragma once
+
+namespace host_program {
+
+// What a command line asks for.
+struct Request {
+    enum class Action { run, help, version, usage_error } action;
+    const char *path;    // Action::run: the PATH given, or nullptr
+    const char *problem; // Action::usage_error: what is wrong, for the message
+    const char *word;    // Action::usage_error: the argument it is about
+};
+
+// Reads argv: no argument or one PATH runs; --help (-h) and --version answer; "--" ends the
+// options; anything else that starts with "-", or a second PATH, is a usage error.
+Request parse(int argc, char **argv);
+
+// Answers a request that is not Action::run: usage on standard output for --help, the
+// version for --version (both give 0), a line naming the problem and the usage on
+// standard error for a usage error (2). keys_line says where the program takes its keys.
+int answer(const char *program, const Request &request, const char *keys_line);
+
+// Points the file layer at PATH: a folder is searched for doom1.wad, then doom.wad; any
+// other path is the WAD itself, whatever its name, with KVELDAR.BAK beside it. Sets
+// *wad_name to the name to open, or nullptr for the search. nullptr path: the current
+// folder. Returns false, having said why on standard error, when the path cannot be used.
+bool use_path(const char *program, const char *path, const char **wad_name);
+
+// After sequence::run: when the run failed (status 1), prints the one line that says why,
+// starting with the program's name, with the system's reason where one is known.
+void explain(const char *program, int status);
+
+} // namespace host_program
