@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace headless_run;
@@ -336,7 +337,17 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
             write_file(dir / "KVELDAR.BAK", c.backup);
         }
         const Outcome run = run_in(dir, "4\n\n\n");
-        EXPECT_EQ(run.err, "") << c.what; // no sanitizer report, nothing unexpected
+        // No sanitizer report, nothing unexpected: a refusal's one line, or nothing.
+        if (c.expect == refused) {
+            const std::string start = "kveldar-headless: ", end = "; nothing was changed\n";
+            EXPECT_TRUE(run.err.size() > start.size() + end.size() &&
+                        run.err.compare(0, start.size(), start) == 0 &&
+                        run.err.compare(run.err.size() - end.size(), end.size(), end) == 0 &&
+                        std::count(run.err.begin(), run.err.end(), '\n') == 1)
+                << c.what << ": " << run.err;
+        } else {
+            EXPECT_EQ(run.err, "") << c.what;
+        }
         ASSERT_GE(run.screens, 1) << c.what;
         const Png last = read_png(screen(dir, run.screens));
         if (c.expect == refused) {
@@ -345,11 +356,7 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
             EXPECT_EQ(last.width, 320) << c.what << ": the error stays on the graphics screen";
             bool said = false;
             for (int row = 0; row < 25 && !said; ++row) {
-                said =
-                    screen_text::shows_text(last.pixels.data(), 0, row, "Nothing was changed.") ||
-                    screen_text::shows_text(last.pixels.data(), 0, row,
-                                            "It may be cut short or come from another WAD. "
-                                            "Nothing was changed.");
+                said = screen_text::shows_text(last.pixels.data(), 0, row, "Nothing was changed.");
             }
             EXPECT_TRUE(said) << c.what;
         } else {

@@ -34,15 +34,15 @@ std::string quoted(const std::string &s) {
     return q + "'";
 }
 
-// Runs program in dir with args and keys. Its standard streams are files beside dir, so
-// that the folder holds only what the program leaves. unprivileged: as user nobody when the
-// test runs as root, so that file permissions hold.
+// Runs program in dir with args and keys, without a display. Its standard streams are files
+// beside dir, so that the folder holds only what the program leaves. unprivileged: as user
+// nobody when the test runs as root, so that file permissions hold.
 Ran run(const std::string &program, const fs::path &dir, const std::vector<std::string> &args,
         const std::string &keys, bool unprivileged = false) {
     const fs::path io = dir.string() + ".io";
     fs::create_directories(io);
     write_file(io / "keys", Bytes(keys.begin(), keys.end()));
-    std::string command = "cd " + quoted(dir.string()) + " && ";
+    std::string command = "cd " + quoted(dir.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY ";
     if (unprivileged && geteuid() == 0) {
         command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
@@ -56,15 +56,6 @@ Ran run(const std::string &program, const fs::path &dir, const std::vector<std::
     const Bytes out = read_file(io / "out"), err = read_file(io / "err");
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
             std::string(err.begin(), err.end())};
-}
-
-std::vector<std::string> folder_content(const fs::path &dir) {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> with_screens(std::vector<std::string> names, int screens) {
@@ -99,21 +90,49 @@ bool shows_anywhere(const fs::path &png, const std::string &text) {
     return false;
 }
 
+// Every name in the folder and its subfolders, as "sub/name".
+std::vector<std::string> tree(const fs::path &dir) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+        names.push_back(fs::relative(entry.path(), dir).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct HostCase {
     std::string what;
+    std::vector<std::string> args;
     std::function<void(const fs::path &dir)> arrange; // the folder as the user has it
     std::string keys;
     int status;
-    std::string wad;                // the WAD's name in the folder
+    // Standard error exactly; $PROGRAM stands for the program's name and $DIR for the
+    // folder's full path.
+    std::string err;
+    std::string wad;                // the WAD's path in the folder
     bool wad_changes;               // otherwise it stays byte for byte
     std::vector<std::string> after; // every file in the folder afterwards
     bool unprivileged = false;
+    bool window_too = false; // kveldar answers the same, with no display needed
     std::function<void(const fs::path &dir, const Ran &run)> check = {};
 };
 
 void put(const fs::path &dir, const std::string &name, const Bytes &bytes) {
     write_file(dir / name, bytes);
 }
+
+std::string filled(std::string text, const std::string &program, const fs::path &dir) {
+    for (const auto &[key, value] :
+         {std::pair<std::string, std::string>{"$PROGRAM", program}, {"$DIR", dir.string()}}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+            text.replace(at, key.size(), value);
+            at += value.size();
+        }
+    }
+    return text;
+}
+
+const std::string usage_error_tail = "Usage: $PROGRAM [PATH]\nTry '$PROGRAM --help' for more.\n";
 
 } // namespace
 
@@ -122,31 +141,65 @@ TEST(HostCases, WhatUsersMeet) {
     const Bytes backup = backup_of(free1);
     const Bytes one_map = one_map_pwad();
     const std::string keys = "6\n\n\n";
+    auto just_wad = [&](const fs::path &d) { put(d, "doom1.wad", free1); };
     const std::vector<HostCase> cases = {
+        // WADs and backups as users have them.
         {"a DOOM II WAD",
-         [](const fs::path &d) { put(d, "doom.wad", read_file(debian_doom2_wad)); }, keys, 1,
-         "doom.wad", false, with_screens({"doom.wad"}, 1), false,
+         {},
+         [](const fs::path &d) { put(d, "doom.wad", read_file(debian_doom2_wad)); },
+         keys,
+         1,
+         "$PROGRAM: doom.wad holds no map E1M1 to E1M9 (it may be a DOOM II WAD); nothing was "
+         "changed\n",
+         "doom.wad",
+         false,
+         with_screens({"doom.wad"}, 1),
+         false,
+         false,
          [](const fs::path &d, const Ran &r) {
              EXPECT_TRUE(shows_anywhere(screen(d, 1), "Error: this WAD holds no map E1M1 to "
                                                       "E1M9 (it may be a DOOM II WAD)."));
              EXPECT_EQ(r.out, ""); // its title lumps are all there, and the maps are not searched
          }},
-        {"a PWAD of E1M1 only", [&](const fs::path &d) { put(d, "doom1.wad", one_map); }, keys, 0,
-         "doom1.wad", true, with_screens({"KVELDAR.BAK", "doom1.wad"}, 4), false,
+        {"a PWAD of E1M1 only",
+         {},
+         [&](const fs::path &d) { put(d, "doom1.wad", one_map); },
+         keys,
+         0,
+         "",
+         "doom1.wad",
+         true,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 4),
+         false,
+         false,
          [](const fs::path &d, const Ran &) {
              EXPECT_TRUE(shows_anywhere(
                  screen(d, 3),
                  "Not in this WAD, skipped: E1M2 E1M3 E1M4 E1M5 E1M6 E1M7 E1M8 E1M9"));
          }},
-        {"DOOM1.WAD in capitals", [&](const fs::path &d) { put(d, "DOOM1.WAD", free1); }, keys, 0,
-         "DOOM1.WAD", true, with_screens({"DOOM1.WAD", "KVELDAR.BAK"}, 4)},
+        {"DOOM1.WAD in capitals",
+         {},
+         [&](const fs::path &d) { put(d, "DOOM1.WAD", free1); },
+         keys,
+         0,
+         "",
+         "DOOM1.WAD",
+         true,
+         with_screens({"DOOM1.WAD", "KVELDAR.BAK"}, 4)},
         {"Doom.Wad, and Doom1.wad before it",
+         {},
          [&](const fs::path &d) {
              put(d, "Doom.Wad", free1);
              put(d, "Doom1.wad", one_map);
          },
-         keys, 0, "Doom1.wad", true, with_screens({"Doom.Wad", "Doom1.wad", "KVELDAR.BAK"}, 4)},
+         keys,
+         0,
+         "",
+         "Doom1.wad",
+         true,
+         with_screens({"Doom.Wad", "Doom1.wad", "KVELDAR.BAK"}, 4)},
         {"a backup named kveldar.bak is the backup",
+         {},
          [&](const fs::path &d) {
              Bytes six = free1;
              for (const auto &[offset, size] : things_lumps(six)) {
@@ -157,38 +210,82 @@ TEST(HostCases, WhatUsersMeet) {
              put(d, "doom1.wad", six);
              put(d, "kveldar.bak", backup);
          },
-         "0\n\n\n", 0, "doom1.wad", true, with_screens({"doom1.wad", "kveldar.bak"}, 4), false,
+         "0\n\n\n",
+         0,
+         "",
+         "doom1.wad",
+         true,
+         with_screens({"doom1.wad", "kveldar.bak"}, 4),
+         false,
+         false,
          [&](const fs::path &d, const Ran &) {
              EXPECT_TRUE(read_file(d / "doom1.wad") == free1) << "not restored from kveldar.bak";
          }},
         {"an empty backup",
-         [&](const fs::path &d) { put(d, "doom1.wad", free1), put(d, "KVELDAR.BAK", {}); }, keys, 0,
-         "doom1.wad", true, with_screens({"KVELDAR.BAK", "doom1.wad"}, 4), false,
+         {},
+         [&](const fs::path &d) {
+             put(d, "doom1.wad", free1);
+             put(d, "KVELDAR.BAK", {});
+         },
+         keys,
+         0,
+         "",
+         "doom1.wad",
+         true,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 4),
+         false,
+         false,
          [&](const fs::path &d, const Ran &) {
              EXPECT_TRUE(read_file(d / "KVELDAR.BAK") == backup);
          }},
         {"a backup of the wrong size",
+         {},
          [&](const fs::path &d) {
              put(d, "doom1.wad", free1);
              put(d, "KVELDAR.BAK", Bytes(backup.begin(), backup.end() - 10));
          },
-         keys, 1, "doom1.wad", false, with_screens({"KVELDAR.BAK", "doom1.wad"}, 1), false,
+         keys,
+         1,
+         "$PROGRAM: KVELDAR.BAK does not fit doom1.wad: it holds " +
+             std::to_string(backup.size() - 10) + " bytes, the maps need " +
+             std::to_string(backup.size()) +
+             "; it may belong to another WAD or be cut short; nothing was changed\n",
+         "doom1.wad",
+         false,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 1),
+         false,
+         false,
          [&](const fs::path &d, const Ran &) {
              EXPECT_EQ(read_file(d / "KVELDAR.BAK").size(), backup.size() - 10);
              EXPECT_TRUE(shows_anywhere(screen(d, 1),
                                         "of this WAD need " + std::to_string(backup.size()) +
                                             ". It may belong to another WAD or be cut short."));
          }},
-        {"no WAD", [](const fs::path &d) { put(d, "doom2.wad", {1}); }, keys, 1, "doom2.wad", false,
+        {"no WAD",
+         {},
+         [](const fs::path &d) { put(d, "doom2.wad", {1}); },
+         keys,
+         1,
+         "$PROGRAM: no WAD in $DIR (looked for doom1.wad, then doom.wad, in any letter case)\n",
+         "doom2.wad",
+         false,
          with_screens({"doom2.wad"}, 1)},
         {"a read-only WAD",
+         {},
          [&](const fs::path &d) {
              put(d, "doom1.wad", free1);
              fs::permissions(d / "doom1.wad", fs::perms::owner_read | fs::perms::group_read |
                                                   fs::perms::others_read);
          },
-         keys, 1, "doom1.wad", false, with_screens({"doom1.wad"}, 1), true},
+         keys,
+         1,
+         "$PROGRAM: cannot open doom1.wad for reading and writing: Permission denied\n",
+         "doom1.wad",
+         false,
+         with_screens({"doom1.wad"}, 1),
+         true},
         {"a folder that cannot be written",
+         {},
          [&](const fs::path &d) {
              put(d, "doom1.wad", free1);
              fs::permissions(d / "doom1.wad", fs::perms::all);
@@ -198,31 +295,202 @@ TEST(HostCases, WhatUsersMeet) {
          },
          keys,
          1,
+         "$PROGRAM: cannot write KVELDAR.BAK: Permission denied; nothing was changed\n"
+         "$PROGRAM: cannot write screen-01.png: Permission denied\n",
          "doom1.wad",
          false,
          {"doom1.wad"},
          true},
+
+        // PATH, options and usage errors.
+        {"a WAD file named as an argument",
+         {"wads/freedoom1.wad"},
+         [&](const fs::path &d) {
+             fs::create_directory(d / "wads");
+             put(d, "wads/freedoom1.wad", free1);
+             put(d, "doom1.wad", one_map); // not the one
+         },
+         keys,
+         0,
+         "",
+         "wads/freedoom1.wad",
+         true,
+         with_screens({"doom1.wad", "wads", "wads/KVELDAR.BAK", "wads/freedoom1.wad"}, 4),
+         false,
+         false,
+         [&](const fs::path &d, const Ran &) {
+             EXPECT_TRUE(read_file(d / "doom1.wad") == one_map);
+             EXPECT_TRUE(read_file(d / "wads/KVELDAR.BAK") == backup);
+         }},
+        {"a WAD file named as an argument that is not there",
+         {"wads/freedoom1.wad"},
+         [&](const fs::path &d) { put(d, "doom1.wad", one_map); },
+         keys,
+         1,
+         "$PROGRAM: cannot open wads/freedoom1.wad: No such file or directory\n",
+         "doom1.wad",
+         false,
+         with_screens({"doom1.wad"}, 1)},
+        {"a folder named as an argument",
+         {"wads/"},
+         [&](const fs::path &d) {
+             fs::create_directory(d / "wads");
+             put(d, "wads/DOOM.WAD", free1);
+         },
+         keys,
+         0,
+         "",
+         "wads/DOOM.WAD",
+         true,
+         with_screens({"wads", "wads/DOOM.WAD", "wads/KVELDAR.BAK"}, 4)},
+        {"--help",
+         {"--help"},
+         just_wad,
+         keys,
+         0,
+         "",
+         "doom1.wad",
+         false,
+         {"doom1.wad"},
+         false,
+         true,
+         [](const fs::path &, const Ran &r) {
+             EXPECT_EQ(r.out.rfind("Usage: ", 0), 0u) << r.out;
+             EXPECT_NE(r.out.find("  --version  show the version and exit\n"), std::string::npos);
+         }},
+        {"--version",
+         {"--version"},
+         just_wad,
+         keys,
+         0,
+         "",
+         "doom1.wad",
+         false,
+         {"doom1.wad"},
+         false,
+         true,
+         [](const fs::path &, const Ran &r) {
+             EXPECT_EQ(r.out.substr(r.out.find(' ')), std::string(" ") + KVELDAR_VERSION + "\n");
+         }},
+        {"an unknown option",
+         {"--frobnicate"},
+         just_wad,
+         keys,
+         2,
+         "$PROGRAM: unknown option: --frobnicate\n" + usage_error_tail,
+         "doom1.wad",
+         false,
+         {"doom1.wad"},
+         false,
+         true},
+        {"a second path",
+         {"doom1.wad", "doom.wad"},
+         just_wad,
+         keys,
+         2,
+         "$PROGRAM: a second PATH: doom.wad\n" + usage_error_tail,
+         "doom1.wad",
+         false,
+         {"doom1.wad"},
+         false,
+         true},
+        {"a path after --",
+         {"--", "-x.wad"},
+         [&](const fs::path &d) { put(d, "-x.wad", free1); },
+         keys,
+         0,
+         "",
+         "-x.wad",
+         true,
+         with_screens({"-x.wad", "KVELDAR.BAK"}, 4)},
+
+        // Keys that end, and screens of an earlier run.
+        {"the keys end after the maps were written",
+         {},
+         just_wad,
+         "6\n",
+         0,
+         "",
+         "doom1.wad",
+         true,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 4),
+         false,
+         false,
+         [](const fs::path &d, const Ran &) {
+             EXPECT_EQ(read_png(screen(d, 4)).width, 720) << "the closing screen, written";
+         }},
+        {"the keys end in the number entry",
+         {},
+         just_wad,
+         "6",
+         130,
+         "$PROGRAM: the keys ended at a key wait before the maps were written; stopped, the WAD "
+         "was not changed\n",
+         "doom1.wad",
+         false,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 2)},
+        {"Ctrl-C in the keys",
+         {},
+         just_wad,
+         "6\x03",
+         130,
+         "",
+         "doom1.wad",
+         false,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 2)},
+        {"screens of an earlier run",
+         {},
+         [&](const fs::path &d) {
+             for (const char *name : {"screen-01.png", "screen-02.png", "screen-04.png",
+                                      "screen-100.png", "screen-1.png", "screen-007.png",
+                                      "Screen-03.png", "screen-05.png.txt", "screen-06.PNG"}) {
+                 put(d, name, {'o', 'l', 'd'});
+             }
+         },
+         keys,
+         1,
+         "$PROGRAM: no WAD in $DIR (looked for doom1.wad, then doom.wad, in any letter case)\n",
+         "screen-1.png",
+         false,
+         {"Screen-03.png", "screen-007.png", "screen-01.png", "screen-05.png.txt", "screen-06.PNG",
+          "screen-1.png"},
+         false,
+         false,
+         [](const fs::path &d, const Ran &) {
+             EXPECT_EQ(read_png(screen(d, 1)).width, 320) << "this run's own screen";
+         }},
     };
 
     const fs::path root = scratch();
     for (size_t i = 0; i < cases.size(); ++i) {
         const HostCase &c = cases[i];
-        const fs::path dir = root / std::to_string(i);
-        fs::create_directories(dir);
-        fs::permissions(dir, fs::perms::all);
-        c.arrange(dir);
-        const Bytes before = read_file(dir / c.wad);
-        const Ran r = run(KVELDAR_HEADLESS, dir, {}, c.keys, c.unprivileged);
-        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
-        EXPECT_EQ(folder_content(dir), c.after) << c.what;
-        if (c.wad_changes) {
-            EXPECT_FALSE(read_file(dir / c.wad) == before) << c.what << ": the WAD is unchanged";
-        } else {
-            EXPECT_TRUE(read_file(dir / c.wad) == before) << c.what << ": the WAD changed";
+        std::vector<std::pair<std::string, std::string>> programs = {
+            {"kveldar-headless", KVELDAR_HEADLESS}};
+#ifdef KVELDAR_WINDOW
+        if (c.window_too) {
+            programs.push_back({"kveldar", KVELDAR_WINDOW});
         }
-        if (c.check) {
-            c.check(dir, r);
+#endif
+        for (const auto &[name, program] : programs) {
+            const fs::path dir = root / (std::to_string(i) + "-" + name);
+            fs::create_directories(dir);
+            fs::permissions(dir, fs::perms::all);
+            c.arrange(dir);
+            const std::string what = c.what + " (" + name + ")";
+            const Bytes before = read_file(dir / c.wad);
+            const Ran r = run(program, dir, c.args, c.keys, c.unprivileged);
+            EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+            EXPECT_EQ(r.err, filled(c.err, name, fs::canonical(dir))) << what;
+            EXPECT_EQ(tree(dir), c.after) << what;
+            if (c.wad_changes) {
+                EXPECT_FALSE(read_file(dir / c.wad) == before) << what << ": the WAD is unchanged";
+            } else {
+                EXPECT_TRUE(read_file(dir / c.wad) == before) << what << ": the WAD changed";
+            }
+            if (c.check) {
+                c.check(dir, r);
+            }
+            fs::permissions(dir, fs::perms::all);
         }
-        fs::permissions(dir, fs::perms::all);
     }
 }

@@ -69,6 +69,11 @@ uint8_t read_key() {
         *end_of_input_is_a_key) {
         return 13;
     }
+    if (key.kind == keys::Kind::end_of_input) {
+        std::fputs("kveldar-headless: the keys ended at a key wait before the maps were "
+                   "written; stopped, the WAD was not changed\n",
+                   stderr);
+    }
     if (key.kind != keys::Kind::key) {
         std::exit(130); // Ctrl-C, or the end of the keys acting as a break
     }
