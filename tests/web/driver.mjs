@@ -14,11 +14,12 @@ export function fail(message) {
 }
 
 // Runs kveldar-headless on a copy of the WAD (as doom1.wad) with the given key bytes, in a
-// fresh dir. Returns the screens it wrote, oldest first.
-export function runHeadless(headless, dir, wad, keys) {
+// fresh dir, and checks its exit status. Returns the screens it wrote, oldest first.
+export function runHeadless(headless, dir, wad, keys, expectedStatus = 0) {
     fs.rmSync(dir, { recursive: true, force: true });
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(wad, path.join(dir, 'doom1.wad'));
+    let status = 0;
     try {
         execFileSync(headless, [], {
             cwd: dir,
@@ -26,7 +27,10 @@ export function runHeadless(headless, dir, wad, keys) {
             stdio: ['pipe', 'ignore', 'ignore'],
         });
     } catch (e) {
-        fail(`kveldar-headless failed: ${e.message}`);
+        status = e.status;
+    }
+    if (status !== expectedStatus) {
+        fail(`kveldar-headless ended with status ${status}, not ${expectedStatus}`);
     }
     return fs
         .readdirSync(dir)

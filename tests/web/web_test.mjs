@@ -13,9 +13,10 @@
 //    says so before a file is chosen and offers KVELDAR.BAK at the menu, before any change.
 //    On a second such visit that backup, loaded by hand beside the changed WAD, restores
 //    the original with setting 0.
+// 5. A DOOM II WAD: the program's own refusal on the canvas, nothing offered.
 // No visit may log an error in the console.
 //
-//   node web_test.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM
+//   node web_test.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD DOOM2_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM
 //
 // DRIVER_DIR holds the node_modules that npm ci made from tests/web/package-lock.json.
 import fs from 'node:fs';
@@ -23,7 +24,7 @@ import path from 'node:path';
 
 import { fail, launch, readPng, runHeadless, serve, stepTimeoutMs, waitForScreen } from './driver.mjs';
 
-const [webDir, headless, freedoomWad, scratch, driverDir, chromiumPath] = process.argv
+const [webDir, headless, freedoomWad, doom2Wad, scratch, driverDir, chromiumPath] = process.argv
     .slice(2)
     .map((a) => path.resolve(a));
 
@@ -198,6 +199,18 @@ async function main() {
             fail('the backup loaded by hand did not restore the original WAD');
         }
         console.log('without storage: KVELDAR.BAK offered at the menu; loaded by hand, it restores');
+        await page.close();
+
+        // 5. A DOOM II WAD.
+        const refusal = runHeadless(headless, path.join(scratch, 'doom2'), doom2Wad, '\r', 1);
+        page = await visit(context, url, errors);
+        await chooseWad(page, doom2Wad);
+        await waitForScreen(page, readPng(refusal[refusal.length - 1]), 'the refusal of a DOOM II WAD');
+        await page.waitForFunction(() => /refused/.test(document.getElementById('status').textContent));
+        if ((await offeredNames(page)).length !== 0) {
+            fail(`a refused WAD left something to download: ${await offeredNames(page)}`);
+        }
+        console.log(`DOOM II WAD: "${await status(page)}", nothing offered`);
         await page.close();
     } finally {
         await context.close();
