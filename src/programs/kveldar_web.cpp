@@ -3,6 +3,8 @@
 #include "platform/web/web.h"
 
 int main() {
-    web::end(sequence::run());
+    const int status = sequence::run();
+    // The refusal drawn on the canvas goes to the page's status line too, as text.
+    web::end(status, sequence::refusal_text(sequence::failure.status));
     return 0;
 }

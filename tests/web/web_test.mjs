@@ -13,7 +13,8 @@
 //    says so before a file is chosen and offers KVELDAR.BAK at the menu, before any change.
 //    On a second such visit that backup, loaded by hand beside the changed WAD, restores
 //    the original with setting 0.
-// 5. A DOOM II WAD: the program's own refusal on the canvas, nothing offered.
+// 5. A DOOM II WAD: the program's own refusal on the canvas and in the status line, nothing
+//    offered.
 // No visit may log an error in the console.
 //
 //   node web_test.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD DOOM2_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM
@@ -206,7 +207,8 @@ async function main() {
         page = await visit(context, url, errors);
         await chooseWad(page, doom2Wad);
         await waitForScreen(page, readPng(refusal[refusal.length - 1]), 'the refusal of a DOOM II WAD');
-        await page.waitForFunction(() => /refused/.test(document.getElementById('status').textContent));
+        await page.waitForFunction(() =>
+            /no map E1M1 to E1M9.*Nothing to download/.test(document.getElementById('status').textContent));
         if ((await offeredNames(page)).length !== 0) {
             fail(`a refused WAD left something to download: ${await offeredNames(page)}`);
         }

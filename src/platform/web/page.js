@@ -448,7 +448,7 @@
                 console: (text) => live() && writeConsole(text),
                 bell: () => live() && bell(),
                 files: this.files,
-                end: (status) => this.finish(status),
+                end: (status, refusal) => this.finish(status, refusal),
             };
             screen.lastPaint = performance.now();
             await createKveldar({
@@ -515,7 +515,9 @@
             this.finish('broken');
         }
 
-        async finish(status) {
+        // status: the program's exit status, 'broken', or breakStatus for Ctrl+C; refusal:
+        // the program's words for a refused run.
+        async finish(status, refusal = '') {
             if (this.ended) {
                 return;
             }
@@ -531,7 +533,10 @@
                 } else if (status === 'broken') {
                     say('The program failed. Nothing to download.');
                 } else {
-                    say('The WAD was refused (see the screen). Nothing to download.');
+                    // The words are the program's, written for a WAD changed in place; here
+                    // only the copy in the page was touched.
+                    const words = refusal.trim().replace(/\s+/g, ' ') || 'The WAD was refused.';
+                    say(`${words} Nothing to download: your own file stays as it was.`);
                 }
                 return;
             }

@@ -87,8 +87,8 @@ EM_JS(bool, page_remove, (const char *name), {
     return Module.page.files.remove(UTF8ToString(name));
 });
 
-EM_JS(void, page_end, (int status), {
-    Module.page.end(status);
+EM_JS(void, page_end, (int status, const char *refusal), {
+    Module.page.end(status, UTF8ToString(refusal));
 });
 // clang-format on
 
@@ -112,9 +112,9 @@ void render() {
 
 namespace web {
 
-void end(int status) {
+void end(int status, const char *refusal) {
     render();
-    page_end(status);
+    page_end(status, refusal);
 }
 
 } // namespace web

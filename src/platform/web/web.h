@@ -4,7 +4,8 @@
 namespace web {
 
 // Tells the page that the program ended with the given exit status, showing its last
-// screen. The page offers the changed WAD only after status 0.
-void end(int status);
+// screen; why, in words, when it was refused (empty otherwise). The page offers the
+// changed WAD only after status 0.
+void end(int status, const char *refusal);
 
 } // namespace web
