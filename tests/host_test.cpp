@@ -38,11 +38,12 @@ std::string quoted(const std::string &s) {
 // beside dir, so that the folder holds only what the program leaves. unprivileged: as user
 // nobody when the test runs as root, so that file permissions hold.
 Ran run(const std::string &program, const fs::path &dir, const std::vector<std::string> &args,
-        const std::string &keys, bool unprivileged = false) {
+        const std::string &keys, bool unprivileged = false, const std::string &prelude = "") {
     const fs::path io = dir.string() + ".io";
     fs::create_directories(io);
     write_file(io / "keys", Bytes(keys.begin(), keys.end()));
-    std::string command = "cd " + quoted(dir.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY ";
+    std::string command =
+        "cd " + quoted(dir.string()) + " && " + prelude + " env -u DISPLAY -u WAYLAND_DISPLAY ";
     if (unprivileged && geteuid() == 0) {
         command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
@@ -115,6 +116,8 @@ struct HostCase {
     bool unprivileged = false;
     bool window_too = false; // kveldar answers the same, with no display needed
     std::function<void(const fs::path &dir, const Ran &run)> check = {};
+    std::string prelude = {};    // shell commands before the program's
+    bool wad_may_change = false; // the WAD is then checked by `check` alone
 };
 
 void put(const fs::path &dir, const std::string &name, const Bytes &bytes) {
@@ -261,6 +264,24 @@ TEST(HostCases, WhatUsersMeet) {
                                         "of this WAD need " + std::to_string(backup.size()) +
                                             ". It may belong to another WAD or be cut short."));
          }},
+        {"a WAD write that fails (a file size limit far below the WAD's)",
+         {},
+         just_wad,
+         keys,
+         1,
+         "$PROGRAM: writing doom1.wad failed: File too large; run again to restore the maps "
+         "from KVELDAR.BAK\n",
+         "doom1.wad",
+         false,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 3),
+         false,
+         false,
+         [&](const fs::path &d, const Ran &) {
+             EXPECT_EQ(run(KVELDAR_HEADLESS, d, {}, "0\n").status, 0);
+             EXPECT_TRUE(read_file(d / "doom1.wad") == free1) << "setting 0 did not restore it";
+         },
+         "trap '' XFSZ; ulimit -f 200;",
+         true},
         {"no WAD",
          {},
          [](const fs::path &d) { put(d, "doom2.wad", {1}); },
@@ -478,14 +499,13 @@ TEST(HostCases, WhatUsersMeet) {
             c.arrange(dir);
             const std::string what = c.what + " (" + name + ")";
             const Bytes before = read_file(dir / c.wad);
-            const Ran r = run(program, dir, c.args, c.keys, c.unprivileged);
+            const Ran r = run(program, dir, c.args, c.keys, c.unprivileged, c.prelude);
             EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
             EXPECT_EQ(r.err, filled(c.err, name, fs::canonical(dir))) << what;
             EXPECT_EQ(tree(dir), c.after) << what;
-            if (c.wad_changes) {
-                EXPECT_FALSE(read_file(dir / c.wad) == before) << what << ": the WAD is unchanged";
-            } else {
-                EXPECT_TRUE(read_file(dir / c.wad) == before) << what << ": the WAD changed";
+            if (!c.wad_may_change) {
+                EXPECT_EQ(read_file(dir / c.wad) != before, c.wad_changes)
+                    << what << (c.wad_changes ? ": the WAD is unchanged" : ": the WAD changed");
             }
             if (c.check) {
                 c.check(dir, r);
