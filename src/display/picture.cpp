@@ -56,17 +56,22 @@ void decode_column(int16_t j, int32_t start, int32_t available) {
         if (row >= last_row || post + Post::length_at >= end) {
             break;
         }
-        const int count = data[post + Post::length_at];
-        uint32_t p = post + Post::pixels_at;
-        for (int i = 0; i < count; ++i, ++row, ++p) {
-            if (p >= end) {
-                return;
-            }
-            if (row < canvas_height) {
-                canvas[row * canvas_width + j] = data[p];
-            }
+        const uint32_t count = data[post + Post::length_at];
+        const uint32_t p = post + Post::pixels_at;
+        // The pixels the data holds, and of them those on the canvas's rows.
+        const uint32_t room = p < end ? end - p : 0;
+        const uint32_t present = count < room ? count : room;
+        const uint32_t shown =
+            present < static_cast<uint32_t>(canvas_height - row) ? present : canvas_height - row;
+        uint8_t *to = canvas + row * canvas_width + j;
+        for (uint32_t i = 0; i < shown; ++i, to += canvas_width) {
+            *to = data[p + i];
         }
-        post = p + Post::trailer_bytes;
+        if (present < count) {
+            return; // the column runs past the data read
+        }
+        row += static_cast<int>(count);
+        post = p + count + Post::trailer_bytes;
     }
 }
 

@@ -91,6 +91,7 @@ int16_t check_lump_from(int16_t start, const char *name) {
     if (start >= 0 && wad_file != nullptr && len <= static_cast<int>(LumpEntry::name_bytes)) {
         platform::seek(wad_file, entry_offset(start));
         uint8_t block[search_block_entries * LumpEntry::bytes];
+        const uint8_t first = static_cast<uint8_t>(name[0]);
         const uint8_t *last = nullptr; // the last whole entry read
         // The index is 16-bit: past 32767 it turns negative and the search ends there.
         uint32_t i = static_cast<uint32_t>(start);
@@ -101,6 +102,9 @@ int16_t check_lump_from(int16_t start, const char *name) {
                 platform::read(wad_file, block, want * LumpEntry::bytes) / LumpEntry::bytes;
             for (uint32_t k = 0; k < got; ++k, ++i) {
                 last = block + k * LumpEntry::bytes;
+                if (len > 0 && last[LumpEntry::name_at] != first) {
+                    continue; // most entries end here
+                }
                 if (name_begins_with(last + LumpEntry::name_at, name, len)) {
                     current_entry = LumpEntry::decode(last);
                     return static_cast<int16_t>(i);
