@@ -124,9 +124,10 @@
 
     // ---- Screen -----------------------------------------------------------------------
     // The program hands over RGBA pictures: 320x200, or 720x400 text in both blink
-    // phases. As in the window, the picture is blown up by whole factors into the canvas,
-    // sharp, and the browser's one smooth pass stretches the canvas to the 4:3 box on the
-    // page; where the box is an exact multiple, nothing is smoothed at all.
+    // phases. As in the window, the picture is blown up sharp into the canvas, on each axis
+    // by the first whole factor that reaches its 4:3 box on the page, and the browser's one
+    // smooth pass brings the canvas down to the box: every row and column keeps the same
+    // size, and where the box is an exact multiple nothing is smoothed at all.
 
     const screen = {
         width: 0,
@@ -178,8 +179,8 @@
         const deviceHeight = Math.floor(cssHeight * ratio + 0.01);
         cssWidth = deviceWidth / ratio;
         cssHeight = deviceHeight / ratio;
-        const across = Math.max(1, Math.floor(deviceWidth / screen.width));
-        const down = Math.max(1, Math.floor(deviceHeight / screen.height));
+        const across = Math.max(1, Math.ceil(deviceWidth / screen.width));
+        const down = Math.max(1, Math.ceil(deviceHeight / screen.height));
         canvas.style.width = `${cssWidth}px`;
         canvas.style.height = `${cssHeight}px`;
         if (canvas.width !== screen.width * across || canvas.height !== screen.height * down) {
