@@ -189,6 +189,9 @@ async function main() {
         page = await visit(context, url, errors, refuseStorage);
         await chooseWad(page, changed);
         await page.locator('#backup-input').setInputFiles(handKept);
+        // The run starts again with the backup; keys go to it once the page says so.
+        await page.waitForFunction(() =>
+            /KVELDAR.BAK you loaded/.test(document.getElementById('status').textContent));
         await waitForScreen(page, title, 'the title with the backup loaded by hand');
         await page.locator('#screen').press('0');
         await page.keyboard.press('Enter');

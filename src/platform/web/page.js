@@ -591,8 +591,9 @@
         }
         const run = new Run({ name: file.name, bytes, identity }, backup);
         current = run;
-        say(touchOnly.matches ? `${file.name}: use the keys below the screen.`
-                              : `${file.name}: type on the screen.`);
+        const what = handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name;
+        say(touchOnly.matches ? `${what}: use the keys below the screen.`
+                              : `${what}: type on the screen.`);
         canvas.focus();
         updateFocusHint();
         try {
