@@ -43,6 +43,8 @@ TEST(HostFiles, TheExactNameFirstThenOtherSpellingsInByteOrder) {
     touch(dir / "doom1.wad");
     EXPECT_EQ(name_of(host_files::path_of("doom1.wad")), "doom1.wad");
     EXPECT_EQ(fs::path(host_files::path_of("doom1.wad")).parent_path(), dir);
+    ASSERT_TRUE(host_files::set_folder((dir.string() + "//").c_str()));
+    EXPECT_EQ(std::string(host_files::path_of("doom1.wad")), (dir / "doom1.wad").string());
     // A longer or shorter name is no other spelling.
     EXPECT_EQ(name_of(host_files::path_of("doom1.wa")), "doom1.wa");
 }

@@ -130,7 +130,9 @@ bool use_path(const char *program, const char *path, const char **wad_name) {
         return true;
     }
     struct stat info;
-    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool exists = stat(path, &info) == 0;
+    const int stat_error = exists ? ENOTDIR : errno;
+    if (exists && S_ISDIR(info.st_mode)) {
         if (!host_files::set_folder(path)) {
             std::fprintf(stderr, "%s: %s: %s\n", program, path, std::strerror(ENAMETOOLONG));
             return false;
@@ -153,7 +155,7 @@ bool use_path(const char *program, const char *path, const char **wad_name) {
     const char *name = slash != nullptr ? slash + 1 : path;
     if (name[0] == 0 || folder[0] == 0 || !host_files::set_folder(folder)) {
         std::fprintf(stderr, "%s: %s: %s\n", program, path,
-                     name[0] == 0 ? std::strerror(ENOTDIR) : std::strerror(ENAMETOOLONG));
+                     std::strerror(name[0] == 0 ? stat_error : ENAMETOOLONG));
         return false;
     }
     *wad_name = name;

@@ -69,6 +69,10 @@ bool set_folder(const char *path) {
         return false;
     }
     snprintf(folder_path, sizeof folder_path, "%s", path);
+    // "wads/" names the same folder as "wads"; its files read better without "//".
+    for (size_t n = strlen(folder_path); n > 1 && folder_path[n - 1] == '/'; --n) {
+        folder_path[n - 1] = 0;
+    }
     return true;
 }
 
