@@ -24,9 +24,11 @@ export DISPLAY=:$(head -n 1 display.txt)
 # The number can come before the server takes clients; wait until it answers.
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Starts kveldar in window/ and waits until its window is there and has the focus.
+# Starts kveldar in FOLDER (default window/) and waits until its window is there and has
+# the focus.
 start() {
-    (cd window && exec "$program" >out.log 2>err.log) &
+    local folder=${1:-window}
+    (cd "$folder" && exec "$program" >out.log 2>err.log) &
     app=$!
     window=
     for _ in $(seq 300); do
@@ -34,7 +36,7 @@ start() {
             [ -n "$window" ] && break
         sleep 0.1
     done
-    [ -n "$window" ] || { echo "no kveldar window appeared on $DISPLAY"; cat window/err.log; exit 1; }
+    [ -n "$window" ] || { echo "no kveldar window appeared on $DISPLAY"; cat "$folder/err.log"; exit 1; }
     # Keys go to the focused window: make sure it is ours before typing.
     for _ in $(seq 100); do
         xdotool windowfocus "$window" 2>/dev/null || true
@@ -72,6 +74,63 @@ headless_wad() {
     rm -f headless/*.log
     (cd headless && printf '%b' "$1" | "$headless" >/dev/null 2>&1) || true
 }
+
+# 0. An even picture: on a WAD whose floor flat is stripes one pixel row high, black and
+# white, the stripes measure the same height all down the default 960x720 window (200 rows
+# in 720 pixels: 3.6 each, where nearest-neighbour scaling gives 4, 4, 3, 4, 3 ...). A
+# stripe's height is the light it gives (white) or takes (black), in pixels: the sum of
+# its pixels' brightness, 0 to 1, along one column right of the menu text.
+mkdir -p stripes
+python3 - stripes/doom1.wad <<'PY'
+import struct, sys
+playpal = bytearray(14 * 768)
+for p in range(14):
+    playpal[p * 768 + 6:p * 768 + 9] = b"\x3f\x3f\x3f"  # colour 2 white, colour 1 black
+flat = bytes(1 if y % 2 == 0 else 2 for y in range(64) for x in range(64))
+lumps = [("PLAYPAL", bytes(playpal)), ("FLOOR4_8", flat), ("E1M1", b""),
+         ("THINGS", struct.pack("<5h", 0, 0, 0, 1, 7))]
+data, directory, offset = b"", b"", 12
+for name, body in lumps:
+    directory += struct.pack("<ii8s", offset, len(body), name.encode())
+    data += body
+    offset += len(body)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"IWAD" + struct.pack("<ii", len(lumps), offset) + data + directory)
+PY
+# Prints "rows N, min H, max H" for the stripes inside column X of the screenshot PNG.
+measure_rows() {
+    convert "$1" -crop "1x720+$2+0" +repage -channel R -separate -depth 8 gray:- | python3 -c '
+import sys
+column = [v / 255 for v in sys.stdin.buffer.read()]
+rows = []
+for light in (column, [1 - v for v in column]):
+    run = None
+    for v in light:
+        if v > 0:
+            run = (run or 0) + v
+        elif run is not None:
+            rows.append(run)
+            run = None
+    rows += [run] if run is not None else []
+print("rows %d, min %.3f, max %.3f" % (len(rows), min(rows, default=0), max(rows, default=0)))'
+}
+start stripes
+rows=
+for _ in $(seq 50); do
+    import -window "$window" stripes.png
+    rows=$(measure_rows stripes.png 931)
+    [ "${rows%%,*}" = "rows 200" ] && break
+    sleep 0.1
+done
+echo "screenshot $(identify -format '%wx%h' stripes.png), stripes in column 931: $rows"
+[ "$(identify -format '%wx%h' stripes.png)" = 960x720 ] || { echo "not the default size"; exit 1; }
+[ "${rows%%,*}" = "rows 200" ] || { echo "the stripes are not all there"; exit 1; }
+python3 -c 'import sys; sys.exit(not (3.45 < float(sys.argv[1]) and float(sys.argv[2]) < 3.75))' \
+    "$(sed 's/.*min \([0-9.]*\).*/\1/' <<<"$rows")" "$(sed 's/.*max \([0-9.]*\).*/\1/' <<<"$rows")" ||
+    { echo "the stripes differ in height"; exit 1; }
+xdotool key ctrl+c
+finish
+[ "$status" -eq 130 ] || { echo "stripes: exit status $status"; exit 1; }
 
 cp "$wad" window/doom1.wad
 
