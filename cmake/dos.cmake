@@ -39,11 +39,6 @@ set(dos_ld_flags -m elf_i386 -static -nostdlib -z noexecstack --no-warn-rwx-segm
 # what failed, or leaves it empty.
 function(kveldar_probe_dos)
     set(dos_problem "" PARENT_SCOPE)
-    if(CMAKE_VERSION VERSION_LESS 3.20)
-        set(dos_problem "CMake 3.20 or later is needed (dependency files of custom commands)"
-            PARENT_SCOPE)
-        return()
-    endif()
     foreach(tool KVELDAR_DOS_CXX KVELDAR_DOS_AS KVELDAR_DOS_LD KVELDAR_DOS_OBJCOPY)
         if(NOT ${tool})
             set(dos_problem "no ${tool} found" PARENT_SCOPE)
@@ -89,6 +84,12 @@ set(KVELDAR_DOS_SOURCES
     src/programs/kveldar_dos.cpp
 )
 
+# Every object depends on every header: a header change rebuilds the whole program (a
+# second or two). The Makefile generator keeps a custom command's dependency file entries
+# after a header is gone, and would then rebuild those objects on every build.
+file(GLOB_RECURSE dos_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h
+     ${PROJECT_SOURCE_DIR}/assets/*.h)
+
 set(dos_dir ${CMAKE_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${dos_dir}/obj)
 set(dos_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES} ${KVELDAR_KEY_SOURCES}
@@ -107,8 +108,7 @@ foreach(source ${dos_sources})
         OUTPUT ${object}
         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/dos_compile.sh ${KVELDAR_DOS_CXX}
                 ${KVELDAR_DOS_AS} ${PROJECT_SOURCE_DIR}/${source} ${object} ${KVELDAR_DOS_FLAGS}
-        DEPENDS ${source} tools/dos_compile.sh
-        DEPFILE ${object}.d
+        DEPENDS ${source} tools/dos_compile.sh ${dos_headers}
         BYPRODUCTS ${dos_dir}/obj/${name}.s
         COMMENT "Compiling ${source} for DOS")
     list(APPEND dos_objects ${object})

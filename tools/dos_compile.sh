@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Compiles one C++ source of KVELDAR.COM to an object: g++ to assembly, a fix of the
-# assembly, then as. CMake runs it for each source (cmake/dos.cmake); the dependencies go
-# to OBJECT.d.
+# assembly, then as. CMake runs it for each source (cmake/dos.cmake).
 #   dos_compile.sh CXX AS SOURCE OBJECT [FLAGS...]
 set -euo pipefail
 cxx=$1 as=$2 source=$3 object=$4
 shift 4
 asm=${object%.o}.s
-"$cxx" "$@" -MD -MF "$object.d" -MT "$object" -S "$source" -o "$asm"
+"$cxx" "$@" -S "$source" -o "$asm"
 # gcc sometimes takes a global's address as "leal sym@GOTOFF, %reg" with no base register,
 # which real-mode assembly would encode with a 16-bit displacement; the same value as an
 # immediate keeps all 32 bits.
