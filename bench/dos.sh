@@ -58,12 +58,23 @@ median() {
     sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
+# A time counts only for a run that did its work: the backup made, the maps changed or not.
+did() {
+    [ -s "$dir/c/KVELDAR.BAK" ] && { cmp -s "$wad" "$dir/c/DOOM1.WAD"; [ $? = "$1" ]; } || {
+        echo "bench/dos.sh: the $2 run did not do its work; see $dir/dosbox.log" >&2
+        trap - EXIT
+        exit 1
+    }
+}
+
 # Runs each case RUNS times, interleaved so that a busy moment of the machine falls on all.
 empty=() menu=() whole=()
 for ((i = 0; i < runs; ++i)); do
     empty+=("$(run 'rem' '')")
     menu+=("$(run 'KVELDAR.COM < KEYS.TXT > NUL' '')")
+    did 0 "title+menu"
     whole+=("$(run 'KVELDAR.COM < KEYS.TXT > NUL' '6\r\r\r')")
+    did 1 "setting-6"
 done
 base=$(printf '%s\n' "${empty[@]}" | median)
 report() {
