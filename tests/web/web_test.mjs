@@ -93,6 +93,17 @@ async function download(page, name, into) {
     return file;
 }
 
+// Types setting 0 and answers the closing waits; returns the WAD then offered, saved in into.
+async function restoreWithZero(page, closing, into) {
+    await page.locator('#screen').press('0');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, closing, 'the closing screen after setting 0');
+    await page.keyboard.press('Enter');
+    fs.mkdirSync(into, { recursive: true });
+    return download(page, 'Freedoom Phase 1.WAD', into);
+}
+
 function sameFile(a, b) {
     return fs.readFileSync(a).equals(fs.readFileSync(b));
 }
@@ -149,13 +160,7 @@ async function main() {
         page = await visit(context, url, errors);
         await chooseWad(page, changed);
         await waitForScreen(page, title, 'the title on the second visit');
-        await page.locator('#screen').press('0');
-        await page.keyboard.press('Enter');
-        await page.keyboard.press('Enter');
-        await waitForScreen(page, closing, 'the closing screen on the second visit');
-        await page.keyboard.press('Enter');
-        fs.mkdirSync(path.join(scratch, 'second'));
-        const restored = await download(page, 'Freedoom Phase 1.WAD', path.join(scratch, 'second'));
+        const restored = await restoreWithZero(page, closing, path.join(scratch, 'second'));
         if (!sameFile(restored, freedoomWad)) {
             fail('setting 0 on the second visit did not restore the original WAD');
         }
@@ -193,12 +198,7 @@ async function main() {
         await page.waitForFunction(() =>
             /KVELDAR.BAK you loaded/.test(document.getElementById('status').textContent));
         await waitForScreen(page, title, 'the title with the backup loaded by hand');
-        await page.locator('#screen').press('0');
-        await page.keyboard.press('Enter');
-        await page.keyboard.press('Enter');
-        await waitForScreen(page, closing, 'the closing screen with the backup loaded by hand');
-        await page.keyboard.press('Enter');
-        const byHand = await download(page, 'Freedoom Phase 1.WAD', path.join(scratch, 'private'));
+        const byHand = await restoreWithZero(page, closing, path.join(scratch, 'private'));
         if (!sameFile(byHand, freedoomWad)) {
             fail('the backup loaded by hand did not restore the original WAD');
         }
