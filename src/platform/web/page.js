@@ -438,9 +438,10 @@
         }
 
         async start() {
-            // A run dropped for a newer one may still be working until its next wait: it
-            // no longer reaches the screen, and a wait of its never ends.
-            const live = () => this === current;
+            // A run stopped by Ctrl+C or dropped for a newer one may be working still (Ctrl+C
+            // comes in while the screen is shown during the passes): it no longer reaches the
+            // screen, and its next wait never ends, so it stops there at once.
+            const live = () => this === current && !this.ended;
             const page = {
                 show: (...picture) => live() && show(...picture),
                 paintDue,
