@@ -60,11 +60,11 @@ EM_JS(int, page_open, (const char *name, int mode), {
 });
 
 EM_JS(int, page_read, (int handle, uint32_t offset, uint8_t *dst, uint32_t n), {
-    return Module.page.files.read(handle, offset >>> 0, HEAPU8.subarray(dst, dst + n));
+    return Module.page.files.read(handle, offset >>> 0, HEAPU8.subarray(dst, dst + (n >>> 0)));
 });
 
 EM_JS(int, page_write, (int handle, uint32_t offset, const uint8_t *src, uint32_t n), {
-    return Module.page.files.write(handle, offset >>> 0, HEAPU8.subarray(src, src + n));
+    return Module.page.files.write(handle, offset >>> 0, HEAPU8.subarray(src, src + (n >>> 0)));
 });
 
 EM_JS(double, page_size, (int handle), {
