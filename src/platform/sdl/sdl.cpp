@@ -1,9 +1,9 @@
 // The SDL2 window backend: the VGA screen in a window, the keyboard as PC key bytes.
 //
-// The core draws into the emulated adapter (host/adapter.h); the window shows its picture whenever
-// the core waits for a key, and while it works whenever the core asks (show_now), at most every 50
-// ms. The 320x200 screen is shown at 4:3, as a VGA monitor stretches it, scaled by whole numbers
-// where that fits the window.
+// The core draws into the emulated adapter (host/adapter.h); the window shows its picture
+// whenever the core waits for a key, and while it works whenever the core asks (show_now),
+// at most every 50 ms. The picture is shown at 4:3, as a VGA monitor stretches it, at a
+// whole multiple of 320x240 where that fits the window.
 //
 // Pixels go straight to the window surface, scaled on the CPU (whole factors, then one
 // linear pass; see Axis): the whole picture when it changes, and only the blinking cells
