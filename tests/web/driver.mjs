@@ -125,16 +125,19 @@ export async function serve(webDir, site) {
     });
 }
 
-// Starts Debian's Chromium headless on a fresh profile; playwright-core comes from the
-// node_modules that npm ci made in driverDir.
-export async function launch(driverDir, chromiumPath, profile) {
+// Starts Debian's Chromium headless on a fresh profile, with a keyboard and a mouse, or
+// as a phone with a touch screen and nothing else (touch: true); playwright-core comes
+// from the node_modules that npm ci made in driverDir.
+export async function launch(driverDir, chromiumPath, profile, touch = false) {
     const { chromium } = createRequire(path.join(driverDir, 'package.json'))('playwright-core');
     fs.rmSync(profile, { recursive: true, force: true });
     return chromium.launchPersistentContext(profile, {
         executablePath: chromiumPath,
         headless: true,
         acceptDownloads: true,
-        viewport: { width: 1280, height: 960 },
+        viewport: touch ? { width: 390, height: 800 } : { width: 1280, height: 960 },
+        hasTouch: touch,
+        isMobile: touch,
         args: [
             '--no-sandbox',
             '--disable-gpu',

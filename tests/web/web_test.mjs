@@ -15,6 +15,9 @@
 //    the original with setting 0.
 // 5. A DOOM II WAD: the program's own refusal on the canvas and in the status line, nothing
 //    offered.
+// 6. A phone: no keyboard, the keypad shows (it does not with a keyboard and a mouse); 5,
+//    Backspace, minus, 1 and Enter tapped give the same WAD as the keys of visit 1 (both
+//    are setting -1).
 // No visit may log an error in the console.
 //
 //   node web_test.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD DOOM2_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM
@@ -154,6 +157,9 @@ async function main() {
             fail('the downloaded KVELDAR.BAK differs from kveldar-headless\'s');
         }
         console.log('first visit: the changed WAD and KVELDAR.BAK are kveldar-headless\'s');
+        if (await page.locator('#keypad').isVisible()) {
+            fail('the keypad shows beside a keyboard');
+        }
         await page.close();
 
         // 2. The second visit: the changed WAD, setting 0.
@@ -219,6 +225,26 @@ async function main() {
         await page.close();
     } finally {
         await context.close();
+    }
+
+    // 6. A phone.
+    const phone = await launch(driverDir, chromiumPath, path.join(scratch, 'phone-profile'), true);
+    try {
+        const page = await visit(phone, url, errors);
+        await chooseWad(page, userWad);
+        await waitForScreen(page, title, 'the title on a phone');
+        for (const key of ['5', '\u232b', '-', '1', 'Enter', 'Enter']) {
+            await page.locator('#keypad button', { hasText: key }).first().tap();
+        }
+        await waitForScreen(page, closing, 'the closing screen on a phone');
+        await page.locator('#keypad button', { hasText: 'Enter' }).tap();
+        const tapped = await download(page, 'Freedoom Phase 1.WAD', path.join(scratch, 'phone'));
+        if (!sameFile(tapped, path.join(expected, 'doom1.wad'))) {
+            fail('the keypad\'s keys did not give the WAD of the same setting typed');
+        }
+        console.log('phone: the keypad\'s keys give the same WAD');
+    } finally {
+        await phone.close();
         server.kill();
     }
     if (errors.length > 0) {
