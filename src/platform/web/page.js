@@ -161,17 +161,17 @@
     }
 
     // Sizes the canvas for the box it sits in and draws the picture into it.
+    // Before the first picture the empty screen takes the same 4:3 box.
     function layout() {
-        if (screen.width === 0) {
-            return;
-        }
+        const width = screen.width || 320;
+        const shownHeight = screen.shownHeight || 240;
         const boxWidth = screenBox.clientWidth;
         const boxHeight = screenBox.clientHeight;
         let cssWidth = boxWidth;
-        let cssHeight = (boxWidth * screen.shownHeight) / screen.width;
+        let cssHeight = (boxWidth * shownHeight) / width;
         if (cssHeight > boxHeight) {
             cssHeight = boxHeight;
-            cssWidth = (boxHeight * screen.width) / screen.shownHeight;
+            cssWidth = (boxHeight * width) / shownHeight;
         }
         // Whole device pixels, so that an exact multiple stays exact.
         const ratio = window.devicePixelRatio || 1;
@@ -179,10 +179,13 @@
         const deviceHeight = Math.floor(cssHeight * ratio + 0.01);
         cssWidth = deviceWidth / ratio;
         cssHeight = deviceHeight / ratio;
-        const across = Math.max(1, Math.ceil(deviceWidth / screen.width));
-        const down = Math.max(1, Math.ceil(deviceHeight / screen.height));
         canvas.style.width = `${cssWidth}px`;
         canvas.style.height = `${cssHeight}px`;
+        if (screen.width === 0) {
+            return;
+        }
+        const across = Math.max(1, Math.ceil(deviceWidth / screen.width));
+        const down = Math.max(1, Math.ceil(deviceHeight / screen.height));
         if (canvas.width !== screen.width * across || canvas.height !== screen.height * down) {
             canvas.width = screen.width * across;
             canvas.height = screen.height * down;
