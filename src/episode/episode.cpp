@@ -139,6 +139,13 @@ Status check_maps(uint32_t *total_records) {
     return Status::ok;
 }
 
+// The first record after k whose progress value (10 * k / count) differs from record k's:
+// between the two, show_progress would draw nothing.
+uint32_t next_progress_record(uint32_t k, uint32_t count) {
+    const uint32_t tenth = 10 * k / count + 1;
+    return (tenth * count + 9) / 10;
+}
+
 // Opens the existing KVELDAR.BAK when its size fits. Sets *empty, and opens nothing, for
 // an empty file where the maps have records.
 Status open_existing_backup(uint32_t total_records, bool *empty) {
@@ -231,9 +238,13 @@ Status restore_pass() {
             wad::read_lump(things, things_buffer, things_buffer_bytes);
         }
         const uint32_t got = platform::read(backup_file, things_buffer, count * ThingRecord::bytes);
-        for (uint32_t k = 0; k < count; ++k) {
-            show_progress(j, k, count);
-            if (got < (k + 1) * ThingRecord::bytes) {
+        const uint32_t whole = got / ThingRecord::bytes;
+        for (uint32_t k = 0, next = 0; k < count; ++k) {
+            if (k == next) {
+                show_progress(j, k, count);
+                next = next_progress_record(k, count);
+            }
+            if (k >= whole) {
                 status = Status::backup_read_failed; // record k could not be read
                 break;
             }
@@ -257,8 +268,11 @@ Status transform_pass(int16_t choice) {
         }
         wad::read_lump(things, things_buffer, things_buffer_bytes);
         const uint32_t count = record_count();
-        for (uint32_t k = 0; k < count; ++k) {
-            show_progress(j, k, count);
+        for (uint32_t k = 0, next = 0; k < count; ++k) {
+            if (k == next) {
+                show_progress(j, k, count);
+                next = next_progress_record(k, count);
+            }
             transform_thing(ThingRecord::at(things_buffer, k), choice, running_rank);
         }
         if (wad::write_lump(things, things_buffer, things_buffer_bytes) != 0) {
