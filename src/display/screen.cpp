@@ -40,8 +40,11 @@ void draw_glyph(int16_t g) {
     if (left >= 0 && left + cell_width < platform::screen_width && top >= 0 &&
         top + cell_height < platform::screen_height) {
         // The cell and its shadow lie on the screen: the same pixels without the clipping.
+        // The four pixels of a row unrolled: on a 386 the loop's own count and jump cost
+        // more than the test of a pixel.
         uint8_t *at = platform::frame_buffer() + top * platform::screen_width + left;
         for (int16_t gy = 0; gy < cell_height; ++gy, at += platform::screen_width) {
+#pragma GCC unroll 4
             for (int16_t gx = 0; gx < cell_width; ++gx) {
                 if (glyph[cell_width * gy + gx] != 0) {
                     at[gx] = static_cast<uint8_t>(ink_colour + gy);
