@@ -40,6 +40,15 @@ bool name_begins_with(const uint8_t *field, const char *name, int len) {
     return k == len;
 }
 
+// The first of the entries from entry up to end whose name begins with the letter first,
+// or end. Most entries of a search end here, so the loop is kept to the bare test.
+const uint8_t *with_first_letter(const uint8_t *entry, const uint8_t *end, uint8_t first) {
+    while (entry != end && entry[LumpEntry::name_at] != first) {
+        entry += LumpEntry::bytes;
+    }
+    return entry;
+}
+
 uint32_t entry_offset(int16_t index) {
     return wad_header.infotableofs + LumpEntry::bytes * static_cast<uint32_t>(index);
 }
@@ -100,15 +109,22 @@ int16_t check_lump_from(int16_t start, const char *name) {
             const uint32_t want = end - i < search_block_entries ? end - i : search_block_entries;
             const uint32_t got =
                 platform::read(wad_file, block, want * LumpEntry::bytes) / LumpEntry::bytes;
-            for (uint32_t k = 0; k < got; ++k, ++i) {
-                last = block + k * LumpEntry::bytes;
-                if (len > 0 && last[LumpEntry::name_at] != first) {
-                    continue; // most entries end here
+            const uint8_t *const block_end = block + got * LumpEntry::bytes;
+            for (const uint8_t *entry = block;; entry += LumpEntry::bytes) {
+                if (len > 0) {
+                    entry = with_first_letter(entry, block_end, first); // an empty name matches any
                 }
-                if (name_begins_with(last + LumpEntry::name_at, name, len)) {
-                    current_entry = LumpEntry::decode(last);
-                    return static_cast<int16_t>(i);
+                if (entry == block_end) {
+                    break;
                 }
+                if (name_begins_with(entry + LumpEntry::name_at, name, len)) {
+                    current_entry = LumpEntry::decode(entry);
+                    return static_cast<int16_t>(i + (entry - block) / LumpEntry::bytes);
+                }
+            }
+            i += got;
+            if (got > 0) {
+                last = block_end - LumpEntry::bytes;
             }
             if (got < want) {
                 break; // the rest of the directory lies past the end of the file
