@@ -8,17 +8,14 @@
 #
 #   client_test.sh KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR [CHOCOLATE_DOOM]
 set -euo pipefail
+source "$(cd "$(dirname "$0")" && pwd)/support/xvfb.sh"
 headless=$1 wad=$2 dir=$3 engine=${4:-/usr/games/chocolate-doom}
 rm -rf "$dir" && mkdir -p "$dir"
 cd "$dir"
 export HOME=$dir # the engine's configuration and saves stay here
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>display.txt >xvfb.log 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 300); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
-export DISPLAY=:$(head -n 1 display.txt)
+trap stop_xvfb EXIT
+start_xvfb 640x480x24
 
 # A demo lump of map E1M<map>: the header of DOOM 1.9 (skill 4, ultra-violence, so that
 # every object of the map is spawned; deathmatch as given; player 1 only), then one

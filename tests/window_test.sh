@@ -7,22 +7,14 @@
 #
 #   window_test.sh KVELDAR KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR
 set -euo pipefail
+source "$(cd "$(dirname "$0")" && pwd)/support/xvfb.sh"
 program=$1 headless=$2 wad=$3 dir=$4
 rm -rf "$dir" && mkdir -p "$dir/window" "$dir/headless"
 cd "$dir"
 
-# Xvfb picks a free display itself and writes its number once it accepts clients;
-# -noreset keeps it from restarting (and refusing clients) when one disconnects.
 app=
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt >xvfb.log 2>&1 &
-xvfb=$!
-# Wait for the server to be gone, so that the next test cannot meet it on the same display.
-trap '[ -z "$app" ] || kill $app 2>/dev/null || true; kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 300); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "Xvfb did not start"; cat xvfb.log; exit 1; }
-export DISPLAY=:$(head -n 1 display.txt)
-# The number can come before the server takes clients; wait until it answers.
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+trap '[ -z "$app" ] || kill $app 2>/dev/null || true; stop_xvfb' EXIT
+start_xvfb 1280x1024x24
 
 # Starts kveldar in FOLDER (default window/) and waits until its window is there and has
 # the focus.
