@@ -10,6 +10,7 @@
 #   bash bench/dos.sh [CYCLES] [RUNS]     (default 3000 cycles, 5 runs; CYCLES may be "max")
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tests/dos/dosbox.sh
 cycles=${1:-3000}
 runs=${2:-5}
 wad=/usr/share/games/doom/freedoom1.wad
@@ -28,24 +29,7 @@ run() {
     printf '@echo off\r\n%s\r\n' "$1" >"$dir/c/RUN.BAT"
     cp "$wad" "$dir/c/DOOM1.WAD"
     rm -f "$dir/c/KVELDAR.BAK"
-    cat >"$dir/dosbox.conf" <<CONF
-[dosbox]
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=fixed $cycles
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c "$dir/c"
-c:
-call RUN.BAT
-exit
-CONF
-    [ "$cycles" = max ] && sed -i 's/^cycles=fixed max/cycles=max/' "$dir/dosbox.conf"
+    write_dosbox_conf "$dir/dosbox.conf" "$dir/c" "$cycles"
     local start end
     start=$(date +%s.%N)
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy dosbox -conf "$dir/dosbox.conf" -noconsole \

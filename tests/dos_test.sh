@@ -10,6 +10,7 @@
 set -euo pipefail
 com=$1 dump=$2 headless=$3 wad=$4 dir=$5
 check_screen=$(dirname "$0")/dos/check_screen.py
+source "$(dirname "$0")/dos/dosbox.sh"
 rm -rf "$dir" && mkdir -p "$dir/dos" "$dir/host"
 cp "$com" "$dir/dos/KVELDAR.COM"
 cp "$dump" "$dir/dos/DUMP.COM"
@@ -25,23 +26,7 @@ run_dos() {
         'echo 0> STATUS.TXT' 'goto end' ':one' 'echo 1> STATUS.TXT' 'goto end' \
         ':break' 'echo 130> STATUS.TXT' 'goto end' ':other' 'echo other> STATUS.TXT' \
         ':end' 'DUMP.COM' >"$dir/dos/RUN.BAT"
-    cat >"$dir/dosbox.conf" <<CONF
-[dosbox]
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c "$dir/dos"
-c:
-call RUN.BAT
-exit
-CONF
+    write_dosbox_conf "$dir/dosbox.conf" "$dir/dos" max
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 \
         dosbox -conf "$dir/dosbox.conf" -noconsole >"$dir/dosbox.log" 2>&1 || true
     [ -f "$dir/dos/STATUS.TXT" ] || { echo "DOSBox recorded no status"; tail "$dir/dosbox.log"; exit 1; }
