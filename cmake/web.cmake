@@ -36,7 +36,7 @@ elseif(KVELDAR_WEB)
         DEPENDS ${web_sources} ${web_headers} ${PROJECT_SOURCE_DIR}/cmake/web.cmake
         COMMENT "Building the web page with emscripten"
         VERBATIM)
-    foreach(page_file index.html page.js)
+    foreach(page_file index.html served.js page.js program.js files.js screen.js run.js offers.js)
         configure_file(${PROJECT_SOURCE_DIR}/src/platform/web/${page_file}
                        ${web_dir}/${page_file} COPYONLY)
     endforeach()

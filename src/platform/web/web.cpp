@@ -1,5 +1,6 @@
-// The web page backend: the core runs as WebAssembly, the page's script (page.js) owns the
-// canvas, the keyboard and the files.
+// The web page backend: the core runs as WebAssembly, the page's scripts (page.js and the
+// modules it loads) own the canvas, the keyboard and the files. Every page_* call below is
+// listed in program.js, the page's side of this interface.
 //
 // The core draws into the emulated adapter (host/adapter.h), whose picture is turned here
 // into RGBA and handed to the page whenever the core waits for a key or asks to show its

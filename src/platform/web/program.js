@@ -1,0 +1,91 @@
+// The page's interface to the WebAssembly program, written down once: every call web.cpp
+// makes into the page (its page_* functions, which reach Module.page) and everything the
+// page hands to the program's factory (createKveldar, from kveldar.js). web.cpp and web.h
+// point here; a change on either side changes this table too.
+
+// What web.cpp calls, by its C++ name, and the member of the page object that answers.
+// Each run passes such an object to startProgram, which refuses one that lacks a member.
+export const pageCalls = {
+    // page_show(hidden, visible, width, height, shown_height, blinking): an RGBA picture,
+    // width x height, in its hidden and visible blink phases (the same array when nothing
+    // blinks); shown_height is the height of the picture's 4:3 box.
+    page_show: 'show',
+    // page_next_key() -> Promise of the next key byte (Asyncify suspends the program).
+    // A promise that never resolves ends the program there: a stopped run.
+    page_next_key: 'nextKey',
+    // page_paint_due() -> true when the user should see the screen now.
+    page_paint_due: 'paintDue',
+    // page_paint() -> Promise, resolved once the browser has had the chance to paint.
+    page_paint: 'paint',
+    // page_console(text): the program's words for the console.
+    page_console: 'console',
+    // page_bell(): the PC speaker's beep.
+    page_bell: 'bell',
+    // page_end(status, refusal): the program ended with this exit status; refusal is its
+    // words for a refused WAD, empty otherwise.
+    page_end: 'end',
+};
+
+// The files, under page.files: web.cpp's raw_* stream calls. Handles are small numbers;
+// offsets and counts are bytes; mode is the core's OpenMode (0 read, 1 write, 2 update).
+export const fileCalls = {
+    page_open: 'open', // (name, mode) -> handle, or -1
+    page_read: 'read', // (handle, offset, into: Uint8Array) -> bytes read, or -1
+    page_write: 'write', // (handle, offset, from: Uint8Array) -> bytes written, or -1
+    page_size: 'size', // (handle) -> the file's length, or -1
+    page_close: 'close', // (handle) -> true when all written is kept
+    page_exists: 'exists', // (name) -> true when the file exists
+    page_rename: 'rename', // (from, to) -> true when renamed (never over an existing file)
+    page_remove: 'remove', // (name) -> true when removed
+};
+
+export const openRead = 0;
+export const openWrite = 1;
+export const openUpdate = 2;
+
+function check(object, calls, where) {
+    for (const [cppName, member] of Object.entries(calls)) {
+        if (typeof object[member] !== 'function') {
+            throw new Error(`${where}.${member} (for ${cppName}) is missing`);
+        }
+    }
+}
+
+let compiled = null; // a promise of the compiled WebAssembly module, made once
+
+// Fetches and compiles kveldar.wasm, once for all runs.
+export function compileProgram() {
+    if (!compiled) {
+        compiled = fetch(new URL('kveldar.wasm', document.baseURI))
+            .then((response) => {
+                if (!response.ok) {
+                    throw new Error(`kveldar.wasm: ${response.status} ${response.statusText}`);
+                }
+                return response.arrayBuffer();
+            })
+            .then((bytes) => WebAssembly.compile(bytes));
+    }
+    return compiled;
+}
+
+// Starts a fresh instance of the program (its fixed globals at zero, as when a DOS program
+// starts) on the page object. fail(why) is told when the program cannot start or aborts;
+// print(text) gets what the C runtime itself writes. Resolves once main has been entered.
+export function startProgram(page, { fail, print }) {
+    check(page, pageCalls, 'page');
+    check(page.files, fileCalls, 'page.files');
+    return createKveldar({
+        page,
+        instantiateWasm: (imports, done) => {
+            compileProgram()
+                .then((module) =>
+                    WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)),
+                )
+                .catch(fail);
+            return {};
+        },
+        print,
+        printErr: print,
+        onAbort: fail,
+    });
+}

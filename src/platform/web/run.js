@@ -1,0 +1,244 @@
+// The run: one start of the program on the page, its keys and what it leaves. Each run is
+// a fresh instance of the program, so its fixed globals start at zero as they do when a
+// DOS program starts.
+import { Files, keepBackup, storageRefused } from './files.js';
+import { clearOffers, offer, say, writeConsole } from './offers.js';
+import { startProgram } from './program.js';
+import { canvas, paint, paintDue, resetPaintClock, show } from './screen.js';
+
+export const wadFileName = 'doom1.wad'; // the name the program looks for first
+export const backupFileName = 'KVELDAR.BAK';
+const breakStatus = 130;
+
+// The bell: a short square-wave beep, as a PC speaker gives. Browsers let a page make
+// sound only after the user has pressed something, which is always so when it rings.
+let audio = null;
+function bell() {
+    try {
+        audio = audio || new AudioContext();
+        const tone = audio.createOscillator();
+        const level = audio.createGain();
+        tone.type = 'square';
+        tone.frequency.value = 800;
+        level.gain.value = 0.05;
+        tone.connect(level).connect(audio.destination);
+        tone.start();
+        tone.stop(audio.currentTime + 0.12);
+    } catch (e) {
+        // No sound to be had: the screen says all the bell would.
+    }
+}
+
+export let current = null; // the run on screen
+
+export class Run {
+    // wad: { name, bytes, identity }; backup: the bytes of KVELDAR.BAK, or null.
+    constructor(wad, backup) {
+        this.wad = wad;
+        this.keys = [];
+        this.waiting = null;
+        this.ended = false;
+        this.files = new Files();
+        this.files.put(wadFileName, wad.bytes);
+        if (backup) {
+            this.files.put(backupFileName, backup);
+        }
+        this.files.onRenamed = (name) => {
+            if (name.toUpperCase() === backupFileName) {
+                this.backupMade();
+            }
+        };
+    }
+
+    async start() {
+        // A run stopped by Ctrl+C or dropped for a newer one may be working still (Ctrl+C
+        // comes in while the screen is shown during the passes): it no longer reaches the
+        // screen, and its next wait never ends, so it stops there at once.
+        const live = () => this === current && !this.ended;
+        const page = {
+            show: (...picture) => live() && show(...picture),
+            paintDue,
+            paint: () => (live() ? paint() : new Promise(() => {})),
+            nextKey: () => (live() ? this.nextKey() : new Promise(() => {})),
+            console: (text) => live() && writeConsole(text),
+            bell: () => live() && bell(),
+            files: this.files,
+            end: (status, refusal) => this.finish(status, refusal),
+        };
+        resetPaintClock();
+        await startProgram(page, {
+            fail: (why) => this.fail(why),
+            print: (text) => writeConsole(`${text}\n`),
+        });
+    }
+
+    nextKey() {
+        if (this.keys.length > 0) {
+            return Promise.resolve(this.keys.shift());
+        }
+        return new Promise((resolve) => {
+            this.waiting = resolve;
+        });
+    }
+
+    push(byte) {
+        if (this.ended) {
+            return;
+        }
+        if (this.waiting) {
+            const resolve = this.waiting;
+            this.waiting = null;
+            resolve(byte);
+        } else if (this.keys.length < 64) {
+            this.keys.push(byte);
+        }
+    }
+
+    // Ctrl+C: the program ends at once, as the others do. Its suspended stack is
+    // never resumed and goes with this run.
+    break() {
+        this.waiting = null;
+        this.keys = [];
+        this.finish(breakStatus);
+    }
+
+    // The program made KVELDAR.BAK from this WAD: keep it before anything changes.
+    async backupMade() {
+        const backup = this.files.get(backupFileName);
+        const kept = await keepBackup(this.wad.identity, backup, this.wad.name);
+        if (!kept && this === current && !this.ended) {
+            offer('backup-offer', backup, backupFileName, `Download ${backupFileName}`);
+            say(`This browser keeps nothing for this page, so keep ${backupFileName} ` +
+                'yourself (download it now) to undo the changes later.');
+        }
+    }
+
+    fail(why) {
+        writeConsole(`${why}\n`);
+        this.finish('broken');
+    }
+
+    // status: the program's exit status, 'broken', or breakStatus for Ctrl+C; refusal:
+    // the program's words for a refused run.
+    async finish(status, refusal = '') {
+        if (this.ended) {
+            return;
+        }
+        this.ended = true;
+        if (this !== current) {
+            return;
+        }
+        updateFocusHint();
+        if (status !== 0) {
+            clearOffers();
+            if (status === breakStatus) {
+                say('Stopped with Ctrl+C. Nothing to download.');
+            } else if (status === 'broken') {
+                say('The program failed. Nothing to download.');
+            } else {
+                // The words are the program's, written for a WAD changed in place; here
+                // only the copy in the page was touched.
+                const words = refusal.trim().replace(/\s+/g, ' ') || 'The WAD was refused.';
+                say(`${words} Nothing to download: your own file stays as it was.`);
+            }
+            return;
+        }
+        const backup = this.files.get(backupFileName);
+        if (backup) {
+            await keepBackup(this.wad.identity, backup, this.wad.name);
+        }
+        offer('wad-offer', this.files.get(wadFileName), this.wad.name,
+              `Download ${this.wad.name}`);
+        if (backup) {
+            offer('backup-offer', backup, backupFileName, `Download ${backupFileName}`);
+        }
+        say(`Done. Download ${this.wad.name} and put it in place of your WAD` +
+            (storageRefused() ? `; keep ${backupFileName} beside it to undo later.` : '.'));
+    }
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+// The same bytes as the window gives: ASCII as typed, code page 437 for the rest it
+// has, extended keys as 0 and then the scan code.
+
+const plainKeys = { Enter: 13, Backspace: 8, Escape: 27 };
+const extendedKeys = {
+    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
+    ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62,
+    F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, F11: 133, F12: 134,
+};
+const cp437Upper =
+    'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
+    '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+
+// The key's bytes, or null for a key the program does not take.
+function keyBytes(event) {
+    if (event.key in plainKeys) {
+        return [plainKeys[event.key]];
+    }
+    if (event.key in extendedKeys) {
+        return [0, extendedKeys[event.key]];
+    }
+    const typed = [...event.key];
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    if (typed.length !== 1 || ((event.ctrlKey || event.metaKey || event.altKey) && !altGraph)) {
+        return null;
+    }
+    const code = typed[0].codePointAt(0);
+    if (code < 0x80) {
+        return [code];
+    }
+    const upper = [...cp437Upper].indexOf(typed[0]);
+    return upper >= 0 ? [0x80 + upper] : null;
+}
+
+function isBreak(event) {
+    return event.ctrlKey && (event.code === 'KeyC' || event.key === 'c' || event.key === 'C' ||
+                             event.key === 'Pause' || event.key === 'Cancel');
+}
+
+canvas.addEventListener('keydown', (event) => {
+    if (!current || current.ended) {
+        return;
+    }
+    if (isBreak(event)) {
+        event.preventDefault();
+        current.break();
+        return;
+    }
+    const bytes = keyBytes(event);
+    if (bytes) {
+        event.preventDefault();
+        bytes.forEach((byte) => current.push(byte));
+    }
+});
+
+// Where the keys go must be plain: the screen shows a ring when it has the focus, and
+// a line below says what to do while a run waits without it.
+const focusHint = document.getElementById('focus-hint');
+export function updateFocusHint() {
+    focusHint.hidden = !current || current.ended || document.activeElement === canvas;
+}
+canvas.addEventListener('focus', updateFocusHint);
+canvas.addEventListener('blur', updateFocusHint);
+
+// The on-screen keypad, for touch screens without a keyboard.
+for (const button of document.querySelectorAll('#keypad button')) {
+    button.addEventListener('click', () => {
+        if (current && !current.ended) {
+            current.push(Number(button.dataset.key));
+        }
+        canvas.focus();
+    });
+}
+
+
+// Makes run the one on screen; the one before it is dropped (nothing it does is offered
+// any more).
+export function setCurrent(run) {
+    if (current) {
+        current.ended = true;
+    }
+    current = run;
+    updateFocusHint();
+}
