@@ -21,3 +21,11 @@ set(KVELDAR_STREAM_SOURCES
 set(KVELDAR_KEY_SOURCES
     src/platform/keys.cpp
 )
+
+# What the host backends share in plain C++ (no SDL, POSIX, Windows or emscripten
+# headers), so that every host target builds it: the emulated adapter and the key table.
+# The adapter also needs the glyphs converted from the console font at build time.
+set(KVELDAR_HOST_PLAIN_SOURCES
+    src/platform/host/adapter.cpp
+    src/platform/host/key_table.cpp
+)

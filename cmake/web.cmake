@@ -6,10 +6,10 @@ if(KVELDAR_WEB AND NOT KVELDAR_EMXX)
     message(WARNING "em++ not found: the web page is not built (Debian package emscripten)")
 elseif(KVELDAR_WEB)
     set(web_dir ${PROJECT_BINARY_DIR}/web)
-    set(web_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES})
+    set(web_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES}
+        ${KVELDAR_HOST_PLAIN_SOURCES})
     list(TRANSFORM web_sources PREPEND ${PROJECT_SOURCE_DIR}/)
     list(APPEND web_sources
-        ${PROJECT_SOURCE_DIR}/src/platform/host/adapter.cpp
         ${glyphs_cpp}
         ${PROJECT_SOURCE_DIR}/src/platform/web/web.cpp
         ${PROJECT_SOURCE_DIR}/src/programs/kveldar_web.cpp)
@@ -25,7 +25,7 @@ elseif(KVELDAR_WEB)
     set(web_link_flags
         -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createKveldar
         -sENVIRONMENT=web -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc
-        "-sINCOMING_MODULE_JS_API=[page,instantiateWasm,print,printErr,onAbort]")
+        "-sINCOMING_MODULE_JS_API=[page,instantiateWasm,onRuntimeInitialized,print,printErr,onAbort]")
     # Debian's emscripten runs its JavaScript tools under the system node, which does not
     # look in /usr/share/nodejs (acorn) by itself.
     add_custom_command(

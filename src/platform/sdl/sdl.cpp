@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl.h"
 
 #include "platform/host/adapter.h"
+#include "platform/host/key_table.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -54,11 +55,6 @@ bool shown_phase;
 // Bytes of keys already pressed and not yet read: an extended key is two bytes.
 uint8_t pending_keys[16];
 int pending_count;
-
-// Unicode of code page 437 characters 80h..FFh, for text typed outside ASCII.
-const char32_t cp437_upper[128 + 1] =
-    U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
-    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
 
 #if KVELDAR_X11
 // SDL's X11 driver wakes its own event wait by sending an event to the window over a
@@ -304,119 +300,32 @@ void push_key(uint8_t byte) {
     }
 }
 
-void push_extended(uint8_t scan_code) {
-    push_key(0);
-    push_key(scan_code);
-}
-
 void quit_as_break() {
     std::exit(break_status);
 }
 
 void on_text_input(const char *utf8) {
-    // Decode UTF-8; ASCII goes through as it is, the rest only where code page 437 has it.
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(utf8);
-    while (*p != 0) {
-        char32_t code = *p;
-        int extra = 0;
-        if (code >= 0xF0) {
-            code &= 0x07;
-            extra = 3;
-        } else if (code >= 0xE0) {
-            code &= 0x0F;
-            extra = 2;
-        } else if (code >= 0xC0) {
-            code &= 0x1F;
-            extra = 1;
-        }
-        ++p;
-        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) {
-            code = code << 6 | (*p & 0x3F);
-        }
-        if (code < 0x80) {
-            push_key(static_cast<uint8_t>(code));
-            continue;
-        }
-        for (int i = 0; i < 128; ++i) {
-            if (cp437_upper[i] == code) {
-                push_key(static_cast<uint8_t>(0x80 + i));
-                break;
-            }
-        }
-    }
+    pending_count += key_table::from_text(utf8, pending_keys + pending_count,
+                                          static_cast<int>(sizeof pending_keys) - pending_count);
 }
 
-void on_key_down(const SDL_KeyboardEvent &key) {
-    const SDL_Keycode sym = key.keysym.sym;
-    const Uint16 mods = key.keysym.mod;
-    if ((mods & KMOD_ALT) && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+void on_key_down(const SDL_KeyboardEvent &event) {
+    const key_table::PcKey key = key_table::from_sdl(event.keysym.sym, event.keysym.mod);
+    switch (key.action) {
+    case key_table::Action::full_screen: {
         const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return;
+        break;
     }
-    if (mods & KMOD_CTRL) {
-        if (sym == SDLK_c || sym == SDLK_PAUSE || sym == SDLK_CANCEL) {
-            quit_as_break();
+    case key_table::Action::break_run:
+        quit_as_break();
+        break;
+    case key_table::Action::key:
+        for (int i = 0; i < key.count; ++i) {
+            push_key(key.bytes[i]);
         }
-        if (sym >= SDLK_a && sym <= SDLK_z) {
-            push_key(static_cast<uint8_t>(sym - SDLK_a + 1));
-            return;
-        }
-    }
-    switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        push_key(13);
         break;
-    case SDLK_BACKSPACE:
-        push_key(8);
-        break;
-    case SDLK_TAB:
-        push_key(9);
-        break;
-    case SDLK_ESCAPE:
-        push_key(27);
-        break;
-    case SDLK_HOME:
-        push_extended(71);
-        break;
-    case SDLK_UP:
-        push_extended(72);
-        break;
-    case SDLK_PAGEUP:
-        push_extended(73);
-        break;
-    case SDLK_LEFT:
-        push_extended(75);
-        break;
-    case SDLK_RIGHT:
-        push_extended(77);
-        break;
-    case SDLK_END:
-        push_extended(79);
-        break;
-    case SDLK_DOWN:
-        push_extended(80);
-        break;
-    case SDLK_PAGEDOWN:
-        push_extended(81);
-        break;
-    case SDLK_INSERT:
-        push_extended(82);
-        break;
-    case SDLK_DELETE:
-        push_extended(83);
-        break;
-    case SDLK_F11:
-        push_extended(133);
-        break;
-    case SDLK_F12:
-        push_extended(134);
-        break;
-    default:
-        if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-            push_extended(static_cast<uint8_t>(59 + (sym - SDLK_F1)));
-        }
+    case key_table::Action::none:
         break;
     }
 }

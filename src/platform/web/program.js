@@ -70,11 +70,12 @@ export function compileProgram() {
 
 // Starts a fresh instance of the program (its fixed globals at zero, as when a DOS program
 // starts) on the page object. fail(why) is told when the program cannot start or aborts;
-// print(text) gets what the C runtime itself writes. Resolves once main has been entered.
-export function startProgram(page, { fail, print }) {
+// print(text) gets what the C runtime itself writes; ready(program) gets the instance just
+// before main is entered, for keyBytes. Resolves once main has been entered.
+export function startProgram(page, { fail, print, ready }) {
     check(page, pageCalls, 'page');
     check(page.files, fileCalls, 'page.files');
-    return createKveldar({
+    const program = {
         page,
         instantiateWasm: (imports, done) => {
             compileProgram()
@@ -87,5 +88,30 @@ export function startProgram(page, { fail, print }) {
         print,
         printErr: print,
         onAbort: fail,
-    });
+        onRuntimeInitialized: () => ready(program),
+    };
+    return createKveldar(program);
+}
+
+const encoder = new TextEncoder();
+
+// What the program's key table (web.cpp's kveldar_key, the same table as the window's)
+// makes of a keydown: 'break', the PC key bytes, or null for a key the program does not
+// take. Callable while the program waits for a key as well as while it works. The event's
+// key and code go, UTF-8 and each ending in a zero, into the 64-byte halves of the buffer
+// at kveldar_key_event(); the modifiers as the key table's bits: Ctrl 1, Alt 2, Meta 4,
+// AltGr 8. kveldar_key gives -1 for a break, else the count of bytes in bits 0..7, the
+// first byte in bits 8..15 and the second in bits 16..23.
+export function keyBytes(program, event) {
+    const at = program._kveldar_key_event();
+    encoder.encodeInto(`${event.key}\0`, program.HEAPU8.subarray(at, at + 63));
+    encoder.encodeInto(`${event.code}\0`, program.HEAPU8.subarray(at + 64, at + 127));
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    const result = program._kveldar_key((event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
+                                        (event.metaKey ? 4 : 0) | (altGraph ? 8 : 0));
+    if (result < 0) {
+        return 'break';
+    }
+    const count = result & 255;
+    return count > 0 ? [(result >> 8) & 255, (result >> 16) & 255].slice(0, count) : null;
 }

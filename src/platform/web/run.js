@@ -3,7 +3,7 @@
 // DOS program starts.
 import { Files, keepBackup, storageRefused } from './files.js';
 import { clearOffers, offer, say, writeConsole } from './offers.js';
-import { startProgram } from './program.js';
+import { keyBytes, startProgram } from './program.js';
 import { canvas, paint, paintDue, resetPaintClock, show } from './screen.js';
 
 export const wadFileName = 'doom1.wad'; // the name the program looks for first
@@ -35,6 +35,7 @@ export class Run {
     // wad: { name, bytes, identity }; backup: the bytes of KVELDAR.BAK, or null.
     constructor(wad, backup) {
         this.wad = wad;
+        this.program = null; // the program's instance, once it runs
         this.keys = [];
         this.waiting = null;
         this.ended = false;
@@ -69,6 +70,9 @@ export class Run {
         await startProgram(page, {
             fail: (why) => this.fail(why),
             print: (text) => writeConsole(`${text}\n`),
+            ready: (program) => {
+                this.program = program;
+            },
         });
     }
 
@@ -158,56 +162,17 @@ export class Run {
 }
 
 // ---- Keys ---------------------------------------------------------------------------
-// The same bytes as the window gives: ASCII as typed, code page 437 for the rest it
-// has, extended keys as 0 and then the scan code.
-
-const plainKeys = { Enter: 13, Backspace: 8, Escape: 27 };
-const extendedKeys = {
-    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
-    ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62,
-    F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, F11: 133, F12: 134,
-};
-const cp437Upper =
-    'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
-    '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
-
-// The key's bytes, or null for a key the program does not take.
-function keyBytes(event) {
-    if (event.key in plainKeys) {
-        return [plainKeys[event.key]];
-    }
-    if (event.key in extendedKeys) {
-        return [0, extendedKeys[event.key]];
-    }
-    const typed = [...event.key];
-    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    if (typed.length !== 1 || ((event.ctrlKey || event.metaKey || event.altKey) && !altGraph)) {
-        return null;
-    }
-    const code = typed[0].codePointAt(0);
-    if (code < 0x80) {
-        return [code];
-    }
-    const upper = [...cp437Upper].indexOf(typed[0]);
-    return upper >= 0 ? [0x80 + upper] : null;
-}
-
-function isBreak(event) {
-    return event.ctrlKey && (event.code === 'KeyC' || event.key === 'c' || event.key === 'C' ||
-                             event.key === 'Pause' || event.key === 'Cancel');
-}
+// The program's own key table makes the bytes (keyBytes), the same as the window's.
 
 canvas.addEventListener('keydown', (event) => {
-    if (!current || current.ended) {
+    if (!current || current.ended || !current.program) {
         return;
     }
-    if (isBreak(event)) {
+    const bytes = keyBytes(current.program, event);
+    if (bytes === 'break') {
         event.preventDefault();
         current.break();
-        return;
-    }
-    const bytes = keyBytes(event);
-    if (bytes) {
+    } else if (bytes) {
         event.preventDefault();
         bytes.forEach((byte) => current.push(byte));
     }

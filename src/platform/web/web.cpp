@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/host/adapter.h"
+#include "platform/host/key_table.h"
 #include "platform/platform.h"
 
 #include <emscripten.h>
@@ -109,7 +110,43 @@ void render() {
               blinking);
 }
 
+// The page's keydown event for kveldar_key: its key and its code, UTF-8, each ending in a
+// zero. Long enough for every name a browser gives.
+char key_event[2][64];
+
 } // namespace
+
+// The page hands its keydown events to these (keyBytes in program.js), so that it keys the
+// same bytes as the other backends from the one table; they are called between key waits
+// as well as during them, and touch nothing but key_event.
+extern "C" {
+
+// Where the page writes the event's key (at the address) and code (64 bytes on).
+EMSCRIPTEN_KEEPALIVE char *kveldar_key_event() {
+    return key_event[0];
+}
+
+// What the event in key_event gives, modifiers as key_table's bits: -1 for a break,
+// otherwise the count of key bytes (0 when the program takes nothing of it, and the page
+// leaves the event to the browser) in bits 0..7, the first byte in bits 8..15, the second
+// in bits 16..23.
+EMSCRIPTEN_KEEPALIVE int kveldar_key(unsigned modifiers) {
+    key_event[0][sizeof key_event[0] - 1] = 0;
+    key_event[1][sizeof key_event[1] - 1] = 0;
+    const key_table::PcKey key = key_table::from_dom(key_event[0], key_event[1], modifiers);
+    switch (key.action) {
+    case key_table::Action::break_run:
+        return -1;
+    case key_table::Action::key:
+        return key.count | key.bytes[0] << 8 | key.bytes[1] << 16;
+    case key_table::Action::none:
+    case key_table::Action::full_screen:
+        break;
+    }
+    return 0;
+}
+
+} // extern "C"
 
 namespace web {
 
