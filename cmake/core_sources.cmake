@@ -23,9 +23,11 @@ set(KVELDAR_KEY_SOURCES
 )
 
 # What the host backends share in plain C++ (no SDL, POSIX, Windows or emscripten
-# headers), so that every host target builds it: the emulated adapter and the key table.
+# headers), so that every host target builds it: the emulated adapter, the key table and
+# the window scaling.
 # The adapter also needs the glyphs converted from the console font at build time.
 set(KVELDAR_HOST_PLAIN_SOURCES
     src/platform/host/adapter.cpp
     src/platform/host/key_table.cpp
+    src/platform/host/scale.cpp
 )

@@ -6,13 +6,14 @@
 // whole multiple of 320x240 where that fits the window.
 //
 // Pixels go straight to the window surface, scaled on the CPU (whole factors, then one
-// linear pass; see Axis): the whole picture when it changes, and only the blinking cells
+// linear pass; see host/scale.h): the whole picture when it changes, and only the blinking cells
 // when the blink phase turns, so that a waiting window costs next to nothing even without
 // a GPU.
 #include "platform/sdl/sdl.h"
 
 #include "platform/host/adapter.h"
 #include "platform/host/key_table.h"
+#include "platform/host/scale.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -21,12 +22,10 @@
 #include <X11/Xproto.h>
 #endif
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -49,7 +48,6 @@ int shown_height; // the 4:3 height the source is stretched to: 240 or 540
 uint8_t source_mode = 0xFF;
 uint8_t source_text[platform::text_bytes];
 Uint32 source_format; // SDL pixel format the source was made for
-SDL_Rect picture;     // where the source lies in the window, as last presented
 bool shown_phase;
 
 // Bytes of keys already pressed and not yet read: an extended key is two bytes.
@@ -72,24 +70,6 @@ int on_x_error(Display *display, XErrorEvent *error) {
     return earlier_x_error_handler(display, error);
 }
 #endif
-
-// Where the picture goes in the window: 4:3, by a whole factor when that loses little.
-SDL_Rect picture_rect(int width, int height, int logical_width, int logical_height) {
-    double scale = static_cast<double>(width) / logical_width;
-    if (static_cast<double>(height) / logical_height < scale) {
-        scale = static_cast<double>(height) / logical_height;
-    }
-    const int whole = static_cast<int>(scale);
-    if (whole >= 1 && whole / scale >= 0.8) {
-        scale = whole;
-    }
-    SDL_Rect rect;
-    rect.w = static_cast<int>(logical_width * scale);
-    rect.h = static_cast<int>(logical_height * scale);
-    rect.x = (width - rect.w) / 2;
-    rect.y = (height - rect.h) / 2;
-    return rect;
-}
 
 bool blink_visible() {
     return (SDL_GetTicks() / adapter::blink_phase_ms) % 2 == 0;
@@ -121,109 +101,25 @@ void build_source(const SDL_PixelFormat *format) {
     source_format = format->format;
 }
 
-// How one axis of the source reaches the window. The picture is first blown up by a whole
-// factor on each axis, to the first multiple at least as large as its place in the
-// window; one linear pass then brings that down to the window. Each
-// source row and column so keeps the same size to a fraction of a pixel, with at most one
-// blended pixel at each edge, where straight nearest-neighbour scaling to 4:3 would make
-// rows 4, 4, 3, 4, 3 pixels high. Where the window is an exact multiple the pass changes
-// nothing and every pixel stays sharp.
-struct Axis {
-    int source_size = 0, shown_size = 0;
-    // For each window pixel along the axis: the two source pixels it lies between and the
-    // weight of the second, 0..256.
-    std::vector<uint16_t> first, second, weight;
-
-    void plan(int from_size, int to_size) {
-        if (from_size == source_size && to_size == shown_size) {
-            return;
-        }
-        source_size = from_size;
-        shown_size = to_size;
-        const int factor = (to_size + from_size - 1) / from_size;
-        const int64_t blown = static_cast<int64_t>(from_size) * factor;
-        first.resize(static_cast<size_t>(to_size));
-        second.resize(static_cast<size_t>(to_size));
-        weight.resize(static_cast<size_t>(to_size));
-        for (int i = 0; i < to_size; ++i) {
-            // The centre of window pixel i in the blown-up picture, in 1/256 pixels,
-            // measured from the centre of its first pixel.
-            const int64_t at =
-                std::max<int64_t>(0, (2 * i + 1) * blown * 256 / (2 * to_size) - 128);
-            const int64_t texel = std::min<int64_t>(at / 256, blown - 1);
-            first[static_cast<size_t>(i)] = static_cast<uint16_t>(texel / factor);
-            second[static_cast<size_t>(i)] =
-                static_cast<uint16_t>(std::min<int64_t>(texel + 1, blown - 1) / factor);
-            weight[static_cast<size_t>(i)] = static_cast<uint16_t>(at % 256);
-        }
-    }
-
-    // The window pixels [*from, *to) that show anything of source pixels [s0, s1).
-    void reach(int s0, int s1, int *from, int *to) const {
-        int i = 0;
-        while (i < shown_size && second[static_cast<size_t>(i)] < s0) {
-            ++i;
-        }
-        *from = i;
-        while (i < shown_size && first[static_cast<size_t>(i)] < s1) {
-            ++i;
-        }
-        *to = i;
-    }
-};
-
-Axis across, down;
-
-// a and b mixed, b with weight w of 256, each byte on its own (any 32-bit format with
-// 8-bit channels).
-inline Uint32 mix(Uint32 a, Uint32 b, Uint32 w) {
-    if (w == 0 || a == b) {
-        return a;
-    }
-    const Uint32 rb = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w) >> 8;
-    const Uint32 ag = ((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w;
-    return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
-}
+scale::Scaler scaler;
 
 // Scales the source box [sx0, sx1) x [sy0, sy1) of `pixels` into its place in the surface
 // and gives the window rectangle it covered.
 SDL_Rect scale_into(SDL_Surface *surface, const Uint32 *pixels, int sx0, int sy0, int sx1,
                     int sy1) {
-    across.plan(source_width, picture.w);
-    down.plan(source_height, picture.h);
-    int x0, x1, y0, y1;
-    across.reach(sx0, sx1, &x0, &x1);
-    down.reach(sy0, sy1, &y0, &y1);
-    for (int y = y0; y < y1; ++y) {
-        const Uint32 *upper = pixels + down.first[static_cast<size_t>(y)] * source_width;
-        const Uint32 *lower = pixels + down.second[static_cast<size_t>(y)] * source_width;
-        const Uint32 w = down.weight[static_cast<size_t>(y)];
-        Uint32 *row = reinterpret_cast<Uint32 *>(static_cast<uint8_t *>(surface->pixels) +
-                                                 (picture.y + y) * surface->pitch) +
-                      picture.x;
-        for (int x = x0; x < x1; ++x) {
-            const size_t i = static_cast<size_t>(x);
-            const Uint32 top =
-                mix(upper[across.first[i]], upper[across.second[i]], across.weight[i]);
-            row[x] =
-                w == 0 ? top
-                       : mix(top,
-                             mix(lower[across.first[i]], lower[across.second[i]], across.weight[i]),
-                             w);
-        }
-    }
-    return SDL_Rect{picture.x + x0, picture.y + y0, x1 - x0, y1 - y0};
+    const scale::Rect r = scaler.draw(pixels, sx0, sy0, sx1, sy1, surface->pixels, surface->pitch);
+    return SDL_Rect{r.x, r.y, r.width, r.height};
 }
 
 // True when pixels of this format are 32 bits with each colour in a byte of its own, as
-// mix() needs.
+// the scaling's blend needs.
 bool bytewise_32bit(const SDL_PixelFormat *format) {
     return format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
            format->Bloss == 0 && format->Rshift % 8 == 0 && format->Gshift % 8 == 0 &&
            format->Bshift % 8 == 0;
 }
 
-// The surface to draw on: the window's own when mix() can work on its pixels, else the
+// The surface to draw on: the window's own when the blend can work on its pixels, else the
 // shadow.
 SDL_Surface *drawing_surface(SDL_Surface *screen) {
     if (bytewise_32bit(screen->format)) {
@@ -245,7 +141,8 @@ void present() {
     }
     build_source(surface->format);
     shown_phase = blink_visible();
-    picture = picture_rect(surface->w, surface->h, source_width, shown_height);
+    scaler.plan(source_width, source_height,
+                scale::picture_rect(surface->w, surface->h, source_width, shown_height));
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_LockSurface(surface);
     scale_into(surface, source[shown_phase ? 1 : 0], 0, 0, source_width, source_height);
@@ -257,14 +154,18 @@ void present() {
     last_present = SDL_GetTicks();
 }
 
+bool same_place(const scale::Rect &a, const scale::Rect &b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 // The blink phase turned: only the blinking cells change.
 void show_blink() {
     SDL_Surface *screen = SDL_GetWindowSurface(window);
     if (screen == nullptr || !bytewise_32bit(screen->format) ||
         source_mode != adapter::screen.mode ||
         std::memcmp(source_text, adapter::screen.text, sizeof source_text) != 0 ||
-        picture_rect(screen->w, screen->h, source_width, shown_height).w != picture.w ||
-        picture_rect(screen->w, screen->h, source_width, shown_height).h != picture.h) {
+        !same_place(scale::picture_rect(screen->w, screen->h, source_width, shown_height),
+                    scaler.picture())) {
         present();
         return;
     }

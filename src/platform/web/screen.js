@@ -4,7 +4,10 @@
 // in the window, the picture is blown up sharp into the canvas, on each axis by the first
 // whole factor that reaches its 4:3 box on the page, and the browser's one smooth pass
 // brings the canvas down to the box: every row and column keeps the same size, and where
-// the box is an exact multiple nothing is smoothed at all.
+// the box is an exact multiple nothing is smoothed at all. The rule is the window's
+// (host/scale.h), done here by the browser: its own smooth pass is the linear one, on the
+// GPU, and the box follows the page's layout even between runs, when no program is there
+// to ask; the page fills its box at 4:3 rather than snapping to a whole multiple.
 
 const paintEveryMs = 50; // how often the screen is shown while the program works
 const blinkPhaseMs = 250; // as the window: about two blinks a second
