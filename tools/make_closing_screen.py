@@ -75,8 +75,8 @@ put((W - 34) // 2, TOP + 8, "the episode-one object rearranger", attr(LCYAN, BLU
 rule(LEFT, RIGHT, TOP + 10, attr(YELLOW, BLUE))
 
 lines = [
-    (attr(WHITE, BLUE), "Maps E1M1 to E1M9 of your WAD now hold the objects of the setting"),
-    (attr(WHITE, BLUE), "you chose (0: the original ones). Go and play them - if you dare."),
+    (attr(WHITE, BLUE), "Every map E1M1 to E1M9 your WAD has now holds the objects of the"),
+    (attr(WHITE, BLUE), "setting you chose (0: the original ones). Play them - if you dare."),
     (None, ""),
     (attr(LGREEN, BLUE), "\x10 The original objects are kept safe in KVELDAR.BAK."),
     (attr(LGREEN, BLUE), "\x10 To undo everything, run KVELDAR again and choose 0."),
