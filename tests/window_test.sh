@@ -3,12 +3,13 @@
 # with xdotool. A number typed and Enter: a screenshot shows a picture, the run ends with
 # status 0 and leaves the WAD as kveldar-headless does for the same keys. The up arrow
 # (0, then 72) at the prompt: the same as "\0H" for kveldar-headless. Ctrl+C at the menu:
-# status 130 and the WAD untouched.
+# status 130 and the WAD untouched. SDL's event waits failing (FAILING_WAIT preloaded): status
+# 130 at once with the reason on standard error, the WAD untouched.
 #
-#   window_test.sh KVELDAR KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR
+#   window_test.sh KVELDAR KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR FAILING_WAIT
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/support/xvfb.sh"
-program=$1 headless=$2 wad=$3 dir=$4
+program=$1 headless=$2 wad=$3 dir=$4 failing_wait=$5
 rm -rf "$dir" && mkdir -p "$dir/window" "$dir/headless"
 cd "$dir"
 
@@ -160,4 +161,15 @@ finish
 echo "Ctrl+C: exit status $status"
 [ "$status" -eq 130 ] || exit 1
 [ "$(md5sum <window/doom1.wad)" = "$before" ] || { echo "Ctrl+C changed the WAD"; exit 1; }
+
+# 4. A wait for events that fails ends the run as a break, where waiting again would spin.
+# (ASan's check that its library loads first would refuse the preloaded one.)
+status=0
+(cd window && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    LD_PRELOAD="$failing_wait" timeout -s KILL 30 "$program" >out.log 2>err.log) || status=$?
+echo "failing wait: exit status $status, $(cat window/err.log)"
+[ "$status" -eq 130 ] || exit 1
+grep -q 'waiting for a key in the window failed (the event queue is gone (test))' window/err.log ||
+    { echo "the reason is not on standard error"; exit 1; }
+[ "$(md5sum <window/doom1.wad)" = "$before" ] || { echo "the failed wait changed the WAD"; exit 1; }
 echo "window test passed"

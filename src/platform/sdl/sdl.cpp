@@ -201,7 +201,7 @@ void push_key(uint8_t byte) {
     }
 }
 
-void quit_as_break() {
+[[noreturn]] void quit_as_break() {
     std::exit(break_status);
 }
 
@@ -231,22 +231,36 @@ void on_key_down(const SDL_KeyboardEvent &event) {
     }
 }
 
+// A wait that failed would fail again at once: the program stops as at a break, saying why,
+// rather than spin.
+[[noreturn]] void wait_failed() {
+    const char *reason = SDL_GetError();
+    std::fprintf(stderr,
+                 "kveldar: waiting for a key in the window failed (%s); stopped as by a break.\n",
+                 reason[0] != '\0' ? reason : "no reason given");
+    quit_as_break();
+}
+
 // Waits until at least one key byte is pending, showing the screen meanwhile. A close
 // of the window ends the program as a break does.
 void wait_for_key() {
     present();
     while (pending_count == 0) {
         SDL_Event event;
-        bool got = false;
+        SDL_ClearError();
         if (adapter::has_blinking()) {
-            const Uint32 phase = adapter::blink_phase_ms - SDL_GetTicks() % adapter::blink_phase_ms;
-            got = SDL_WaitEventTimeout(&event, static_cast<int>(phase)) != 0;
-        } else {
-            got = SDL_WaitEvent(&event) != 0;
-        }
-        if (!got) {
-            show_blink();
-            continue;
+            const Uint32 began = SDL_GetTicks();
+            const Uint32 phase = adapter::blink_phase_ms - began % adapter::blink_phase_ms;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(phase)) == 0) {
+                // No event: the blink phase turns, unless the wait gave up before its time.
+                if (SDL_GetTicks() - began < phase) {
+                    wait_failed();
+                }
+                show_blink();
+                continue;
+            }
+        } else if (SDL_WaitEvent(&event) == 0) {
+            wait_failed();
         }
         switch (event.type) {
         case SDL_QUIT:
