@@ -12,7 +12,8 @@
 // 4. A browser that keeps nothing (IndexedDB refused, as in some private windows): the page
 //    says so before a file is chosen and offers KVELDAR.BAK at the menu, before any change.
 //    On a second such visit that backup, loaded by hand beside the changed WAD, restores
-//    the original with setting 0.
+//    the original with setting 0. The run the loaded backup replaced no longer writes to
+//    the page's console; the run on screen does.
 // 5. A DOOM II WAD: the program's own refusal on the canvas and in the status line, nothing
 //    offered.
 // 6. A phone: no keyboard, the keypad shows (it does not with a keyboard and a mouse); 5,
@@ -49,9 +50,25 @@ function refuseStorage() {
     };
 }
 
-async function visit(context, url, errors, init = null) {
+// Keeps the options each run of the program was started with, in window.kveldarRuns.
+function recordRuns() {
+    window.kveldarRuns = [];
+    let create;
+    Object.defineProperty(window, 'createKveldar', {
+        configurable: true,
+        get: () => (options) => {
+            window.kveldarRuns.push(options);
+            return create(options);
+        },
+        set: (made) => {
+            create = made;
+        },
+    });
+}
+
+async function visit(context, url, errors, ...inits) {
     const page = await context.newPage();
-    if (init) {
+    for (const init of inits) {
         await page.addInitScript(init);
     }
     page.on('console', (message) => {
@@ -197,13 +214,24 @@ async function main() {
             fail('without storage, the KVELDAR.BAK offered at the menu is not kveldar-headless\'s');
         }
         await page.close();
-        page = await visit(context, url, errors, refuseStorage);
+        page = await visit(context, url, errors, refuseStorage, recordRuns);
         await chooseWad(page, changed);
+        // The run of the WAD alone starts before the backup replaces it.
+        await waitForScreen(page, title, 'the title before the backup is loaded');
         await page.locator('#backup-input').setInputFiles(handKept);
         // The run starts again with the backup; keys go to it once the page says so.
         await page.waitForFunction(() =>
             /KVELDAR.BAK you loaded/.test(document.getElementById('status').textContent));
         await waitForScreen(page, title, 'the title with the backup loaded by hand');
+        const shownConsole = await page.evaluate(() => {
+            const runs = window.kveldarRuns;
+            runs[runs.length - 2].printErr('from the replaced run');
+            runs[runs.length - 1].printErr('from the run on screen');
+            return document.getElementById('console').textContent;
+        });
+        if (shownConsole.includes('replaced') || !shownConsole.includes('on screen')) {
+            fail(`the page's console after both runs wrote to it: "${shownConsole}"`);
+        }
         const byHand = await restoreWithZero(page, closing, path.join(scratch, 'private'));
         if (!sameFile(byHand, freedoomWad)) {
             fail('the backup loaded by hand did not restore the original WAD');

@@ -69,7 +69,7 @@ export class Run {
         resetPaintClock();
         await startProgram(page, {
             fail: (why) => this.fail(why),
-            print: (text) => writeConsole(`${text}\n`),
+            print: (text) => live() && writeConsole(`${text}\n`),
             ready: (program) => {
                 this.program = program;
             },
@@ -118,7 +118,9 @@ export class Run {
     }
 
     fail(why) {
-        writeConsole(`${why}\n`);
+        if (this === current && !this.ended) {
+            writeConsole(`${why}\n`);
+        }
         this.finish('broken');
     }
 
