@@ -1,6 +1,10 @@
 # Start-up of KVELDAR.COM: checks the CPU and memory, enters "unreal mode" and calls the
 # program.
 #
+# The check for a 386 comes first, in 8086 instructions only (up to cpu_check_passed): on
+# an 8086 or a 286 the first 32-bit instruction would hang the machine, not say what is
+# wrong.
+#
 # The program is 386 code built with gcc -m16: 32-bit instructions with prefixes, run in
 # real mode. Its code, data and stack share one 64 KB segment (IP and SP are 16-bit), but
 # its buffers lie above 64 KB and the screens at linear A0000h and B8000h. Real mode allows
@@ -14,6 +18,35 @@
     .globl _start
 _start:
     cld
+    .arch i8086
+    # FLAGS bits 12-15 tell the CPU apart: an 8086 or 80186 always reads them set, a 286
+    # in real mode always clear; a 386 keeps what was written. The flags go back as they
+    # were afterwards.
+    pushfw
+    popw %bx
+    movw %bx, %ax
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je .Lnot_386
+    movw %bx, %ax
+    orw $0xF000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    pushw %bx
+    popfw
+    testw $0xF000, %ax
+    jz .Lnot_386
+    .globl cpu_check_passed
+cpu_check_passed:
+    .arch i386
+
     smsw %ax
     testb $1, %al
     jnz .Lv86
@@ -96,16 +129,23 @@ break_handler:
     popal
     iret
 
+    .arch i8086
+.Lnot_386:
+    movw $cpu_text, %dx
+    jmp .Lfail
+    .arch i386
 .Lv86:
     movw $v86_text, %dx
     jmp .Lfail
 .Lno_memory:
     movw $memory_text, %dx
+    .arch i8086
 .Lfail:
     movb $0x09, %ah
     int $0x21
     movw $0x4C01, %ax
     int $0x21
+    .arch i386
 
     .section .data
     .globl segment_base
@@ -121,6 +161,8 @@ gdt:
 gdtr:
     .word 15
     .long 0
+cpu_text:
+    .ascii "KVELDAR needs a 386 or better, as DOOM does; this PC has an older CPU.\r\n$"
 v86_text:
     .ascii "KVELDAR needs a CPU in real mode, but it runs in virtual 8086 mode here.\r\n"
     .ascii "Start DOS without EMM386 or another memory manager and try again.\r\n$"
