@@ -16,6 +16,6 @@ extern const uint8_t *const font_glyphs;
 
 // 80x25 cells of character and attribute bytes, the layout of the text screen.
 constexpr int closing_screen_bytes = 4000;
-extern const uint8_t closing_screen_image[closing_screen_bytes];
+extern const uint8_t *const closing_screen_image;
 
 } // namespace assets

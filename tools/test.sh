@@ -13,8 +13,7 @@ command -v npm >/dev/null || install_missing npm
 
 jobs=$(nproc)
 echo "== formatting"
-unformatted=$(git ls-files '*.cpp' '*.h' | grep -v '^assets/closing_screen.cpp$' |
-    xargs clang-format --dry-run 2>&1 | grep -c 'warning:' || true)
+unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep -c 'warning:' || true)
 if [ "$unformatted" -ne 0 ]; then
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | head -20
     echo "clang-format: $unformatted places to format (run clang-format -i)"
