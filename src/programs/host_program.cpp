@@ -7,10 +7,7 @@
 #include "wad/wad.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,9 +28,8 @@ void print_usage(std::FILE *out, const char *program) {
 
 // The folder the WAD was looked for in, for messages: the current one by its full path.
 const char *folder_for_messages() {
-    static char cwd[PATH_MAX];
-    if (std::strcmp(host_files::folder(), ".") == 0 && getcwd(cwd, sizeof cwd) != nullptr) {
-        return cwd;
+    if (std::strcmp(host_files::folder(), ".") == 0) {
+        return host_files::current_folder();
     }
     return host_files::folder();
 }
@@ -45,8 +41,7 @@ const char *reason_about(const char *name, const char *other_name = nullptr) {
     if (failure == nullptr) {
         return nullptr;
     }
-    const char *slash = std::strrchr(failure->path, '/');
-    const char *base = slash != nullptr ? slash + 1 : failure->path;
+    const char *base = host_files::last_name(failure->path);
     if (strcasecmp(base, name) == 0 ||
         (other_name != nullptr && strcasecmp(base, other_name) == 0)) {
         return failure->reason;
@@ -129,33 +124,30 @@ bool use_path(const char *program, const char *path, const char **wad_name) {
     if (path == nullptr) {
         return true;
     }
-    struct stat info;
-    const bool exists = stat(path, &info) == 0;
-    const int stat_error = exists ? ENOTDIR : errno;
-    if (exists && S_ISDIR(info.st_mode)) {
+    int error = 0;
+    if (host_files::is_folder(path, &error)) {
         if (!host_files::set_folder(path)) {
             std::fprintf(stderr, "%s: %s: %s\n", program, path, std::strerror(ENAMETOOLONG));
             return false;
         }
         return true;
     }
-    // A file: its folder and its name.
-    static char folder[PATH_MAX];
-    const char *slash = std::strrchr(path, '/');
-    if (slash == nullptr) {
+    // A file: its folder (with the separator, which set_folder takes off where it may) and
+    // its name.
+    static char folder[host_files::path_max];
+    const char *name = host_files::last_name(path);
+    const size_t folder_length = static_cast<size_t>(name - path);
+    if (folder_length == 0) {
         std::strcpy(folder, ".");
-    } else if (slash == path) {
-        std::strcpy(folder, "/");
-    } else if (static_cast<size_t>(slash - path) < sizeof folder) {
-        std::memcpy(folder, path, static_cast<size_t>(slash - path));
-        folder[slash - path] = 0;
+    } else if (folder_length < sizeof folder) {
+        std::memcpy(folder, path, folder_length);
+        folder[folder_length] = 0;
     } else {
         folder[0] = 0;
     }
-    const char *name = slash != nullptr ? slash + 1 : path;
     if (name[0] == 0 || folder[0] == 0 || !host_files::set_folder(folder)) {
         std::fprintf(stderr, "%s: %s: %s\n", program, path,
-                     std::strerror(name[0] == 0 ? stat_error : ENAMETOOLONG));
+                     std::strerror(name[0] == 0 ? error : ENAMETOOLONG));
         return false;
     }
     *wad_name = name;
@@ -167,7 +159,7 @@ void explain(const char *program, int status) {
     if (status != sequence::exit_failed) {
         return;
     }
-    char line[2 * PATH_MAX + 512];
+    char line[2 * host_files::path_max + 512];
     const sequence::Failure &failure = sequence::failure;
     if (failure.no_wad) {
         const host_files::Failure *why = host_files::last_failure();
@@ -187,7 +179,7 @@ void explain(const char *program, int status) {
         return;
     }
     const char *reason = nullptr;
-    char backup[PATH_MAX];
+    char backup[host_files::path_max];
     std::snprintf(backup, sizeof backup, "%s", host_files::path_of("KVELDAR.BAK"));
     switch (failure.status) {
     case episode::Status::no_maps:
@@ -231,7 +223,7 @@ void explain(const char *program, int status) {
                       reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
         break;
     case episode::Status::wad_write_failed: {
-        char wad[PATH_MAX];
+        char wad[host_files::path_max];
         std::snprintf(wad, sizeof wad, "%s", wad_path());
         const host_files::Failure *why = host_files::last_failure();
         reason = why != nullptr && std::strcmp(why->path, wad) == 0 ? why->reason : nullptr;

@@ -3,9 +3,16 @@
 #include "main/sequence.h"
 #include "platform/headless/headless.h"
 #include "programs/host_program.h"
+#ifdef _WIN32
+#include "platform/windows/console.h"
+#endif
 
 int main(int argc, char **argv) {
     const char *const program = "kveldar-headless";
+#ifdef _WIN32
+    windows_console::utf8_arguments(&argc, &argv);
+    windows_console::start_console_program();
+#endif
     const host_program::Request request = host_program::parse(argc, argv);
     if (request.action != host_program::Request::Action::run) {
         return host_program::answer(

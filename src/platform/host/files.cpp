@@ -16,6 +16,8 @@
 
 namespace host_files {
 
+static_assert(path_max >= PATH_MAX, "paths the system takes fit the layer's buffers");
+
 namespace {
 
 char folder_path[PATH_MAX] = ".";
@@ -90,6 +92,26 @@ const char *path_of(const char *name) {
 
 const Failure *last_failure() {
     return failure.path != nullptr ? &failure : nullptr;
+}
+
+const char *last_name(const char *path) {
+    const char *slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+bool is_folder(const char *path, int *error) {
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        *error = errno;
+        return false;
+    }
+    *error = S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    return *error == 0;
+}
+
+const char *current_folder() {
+    static char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
 }
 
 } // namespace host_files

@@ -1,8 +1,24 @@
 // The host programs' side of the file layer: the folder the core's file names are looked
 // up in, the letter case of the names found there, and the last file operation that failed.
+// POSIX (files.cpp beside this) and Windows (platform/windows/files.cpp) implement it; paths
+// are UTF-8 on both.
 #pragma once
 
 namespace host_files {
+
+// The longest path, in bytes, the layer and its callers work with.
+constexpr int path_max = 4096;
+
+// Where the last name in path begins: after its last folder separator ('/'; on Windows
+// '\\' too, and the ':' after a drive letter), or path itself when it has none.
+const char *last_name(const char *path);
+
+// Whether path names an existing folder. When it does not, *error is ENOTDIR for anything
+// else that exists, or the errno value that says why nothing is there.
+bool is_folder(const char *path, int *error);
+
+// The current folder's full path, for messages; "." when the system cannot say.
+const char *current_folder();
 
 // The folder the core's names ("doom1.wad", "KVELDAR.BAK", ...) refer to; "." at start.
 // Returns false, keeping the folder as it was, for a path too long to work with.
