@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# kveldar.exe for real: under Wine on Xvfb, on a copy of the Freedoom WAD, keys typed with
+# xdotool. At the menu a capture of the window is the Linux kveldar-headless's menu screen
+# after the scaling rule, to the pixel; a number and Enter then leave the WAD and
+# KVELDAR.BAK as kveldar-headless does for the same keys, with status 0. Closing the
+# window at the menu (Alt+F4), or Ctrl+C, is status 130 with the WAD untouched.
+#
+#   windows_window_test.sh KVELDAR.EXE KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR WINEPREFIX
+set -euo pipefail
+support="$(cd "$(dirname "$0")" && pwd)/support"
+source "$support/xvfb.sh"
+source "$support/wine.sh"
+program=$1 headless=$2 wad=$3 dir=$4
+boot_wine "$5"
+rm -rf "$dir" && mkdir -p "$dir/window"
+cd "$dir"
+
+app=
+trap '[ -z "$app" ] || kill $app 2>/dev/null || true; stop_xvfb' EXIT
+start_xvfb 1280x1024x24
+
+# Starts kveldar.exe in window/ and waits until its window is there and has the focus.
+start() {
+    (cd window && exec wine "$program" >out.log 2>err.log) &
+    app=$!
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --name '^kveldar$' 2>/dev/null | head -n 1) &&
+            [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "no kveldar window appeared on $DISPLAY"; cat window/err.log; exit 1; }
+    for _ in $(seq 100); do
+        xdotool windowfocus "$window" 2>/dev/null || true
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+        sleep 0.1
+    done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || { echo "cannot focus the window"; exit 1; }
+    sleep 0.3
+}
+
+# Waits for kveldar.exe to end and sets status to its exit status (in this shell, which
+# started it).
+finish() {
+    for _ in $(seq 300); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+    kill -0 $app 2>/dev/null && { echo "kveldar.exe did not end after its keys" >&2; exit 1; }
+    status=0
+    wait $app || status=$?
+    app=
+}
+
+# What kveldar-headless does with these keys, starting from the same files as window/.
+headless_run() {
+    rm -rf headless && cp -r window headless
+    rm -f headless/*.log
+    (cd headless && printf '%b' "$1" | "$headless" >/dev/null 2>&1) || true
+}
+
+cp "$wad" window/doom1.wad
+
+# 1. The menu's picture, then a number and Enter.
+headless_run '2\r\r\r'
+start
+differ=
+for _ in $(seq 50); do
+    import -window "$window" menu.png
+    differ=$(python3 "$support/scale_picture.py" headless/screen-01.png menu.png)
+    [ "$differ" = 0 ] && break
+    sleep 0.2
+done
+echo "menu: $(identify -format '%wx%h' menu.png), $differ pixels differ from the scaled screen"
+[ "$differ" = 0 ] || exit 1
+xdotool type --delay 60 "2"
+xdotool key Return
+sleep 0.5
+xdotool key Return
+sleep 0.3
+xdotool key Return
+finish
+echo "typed 2: exit status $status"
+[ "$status" -eq 0 ] || { cat window/err.log; exit 1; }
+cmp -s window/doom1.wad "$wad" && { echo "the WAD was not rewritten"; exit 1; }
+cmp window/doom1.wad headless/doom1.wad || { echo "the WAD differs from kveldar-headless"; exit 1; }
+cmp window/KVELDAR.BAK headless/KVELDAR.BAK || { echo "KVELDAR.BAK differs"; exit 1; }
+
+# 2. Closing the window (Alt+F4) or Ctrl+C at the menu ends the program at once.
+before=$(md5sum <window/doom1.wad)
+for keys in alt+F4 ctrl+c; do
+    start
+    xdotool key $keys
+    finish
+    echo "$keys at the menu: exit status $status"
+    [ "$status" -eq 130 ] || exit 1
+    [ "$(md5sum <window/doom1.wad)" = "$before" ] || { echo "$keys changed the WAD"; exit 1; }
+done
+echo "Windows window test passed"
