@@ -3,8 +3,8 @@
 //
 // The core draws into the emulated adapter (host/adapter.h); the window shows its picture
 // whenever the core waits for a key, and while it works whenever the core asks (show_now),
-// at most every 50 ms. The picture is shown at 4:3, as a VGA monitor stretches it: blown
-// up by a whole factor on each axis, then brought to its place by one linear pass.
+// at most every 50 ms. The picture is shown at 4:3, as a VGA monitor stretches it, by the
+// windows' one scaling rule (host/scale.h).
 //
 // A key wait sleeps in GetMessage; a text screen with blinking cells sets a timer for the
 // blink phase, so a waiting window uses no CPU between the phases.
@@ -12,6 +12,7 @@
 
 #include "platform/host/adapter.h"
 #include "platform/host/key_table.h"
+#include "platform/host/scale.h"
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -66,42 +67,7 @@ bool blink_visible() {
     return (GetTickCount() / adapter::blink_phase_ms) % 2 == 0;
 }
 
-// How one axis of the source reaches the window: the first whole multiple of the source at
-// least as large as its place, then one linear pass down to the place. Each source row and
-// column so keeps the same size to a fraction of a pixel, where nearest-neighbour scaling
-// to 4:3 would make rows 4, 4, 3, 4, 3 pixels high.
-struct Axis {
-    // For each window pixel along the axis: the two source pixels it lies between and the
-    // weight of the second, 0..256.
-    int first[4096], second[4096], weight[4096];
-
-    void plan(int from_size, int to_size) {
-        const int factor = (to_size + from_size - 1) / from_size;
-        const long long blown = static_cast<long long>(from_size) * factor;
-        for (int i = 0; i < to_size; ++i) {
-            // The centre of window pixel i in the blown-up picture, in 1/256 pixels,
-            // measured from the centre of its first pixel.
-            long long at = (2 * i + 1) * blown * 256 / (2 * to_size) - 128;
-            at = at < 0 ? 0 : at;
-            const long long texel = at / 256 < blown - 1 ? at / 256 : blown - 1;
-            first[i] = static_cast<int>(texel / factor);
-            second[i] = static_cast<int>((texel + 1 < blown - 1 ? texel + 1 : blown - 1) / factor);
-            weight[i] = static_cast<int>(at % 256);
-        }
-    }
-};
-
-Axis across, down;
-
-// a and b mixed, b with weight w of 256, each byte on its own.
-inline uint32_t mix(uint32_t a, uint32_t b, uint32_t w) {
-    if (w == 0 || a == b) {
-        return a;
-    }
-    const uint32_t rb = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w) >> 8;
-    const uint32_t ag = ((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w;
-    return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
-}
+scale::Scaler scaler;
 
 // Brings source[] up to date with the adapter, in the given blink phase.
 void build_source(bool visible) {
@@ -117,23 +83,6 @@ void build_source(bool visible) {
     source_width = p.width;
     source_height = p.height;
     shown_height = p.shown_height;
-}
-
-// Where the picture goes in the client area: 4:3, by a whole factor when that loses little.
-RECT picture_rect() {
-    double scale = static_cast<double>(client_width) / source_width;
-    if (static_cast<double>(client_height) / shown_height < scale) {
-        scale = static_cast<double>(client_height) / shown_height;
-    }
-    const int whole = static_cast<int>(scale);
-    if (whole >= 1 && whole / scale >= 0.8) {
-        scale = whole;
-    }
-    const int w = static_cast<int>(source_width * scale);
-    const int h = static_cast<int>(shown_height * scale);
-    const int x = (client_width - w) / 2;
-    const int y = (client_height - h) / 2;
-    return RECT{x, y, x + w, y + h};
 }
 
 // Draws the adapter's picture into client_pixels, black around it.
@@ -154,27 +103,9 @@ void render() {
     }
     build_source(blink_visible());
     memset(client_pixels, 0, static_cast<size_t>(client_width) * client_height * 4);
-    const RECT place = picture_rect();
-    const int w = place.right - place.left;
-    const int h = place.bottom - place.top;
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) {
-        return;
-    }
-    across.plan(source_width, w);
-    down.plan(source_height, h);
-    for (int y = 0; y < h; ++y) {
-        const uint32_t *upper = source + down.first[y] * source_width;
-        const uint32_t *lower = source + down.second[y] * source_width;
-        const uint32_t wy = static_cast<uint32_t>(down.weight[y]);
-        uint32_t *row = client_pixels + (place.top + y) * client_width + place.left;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t wx = static_cast<uint32_t>(across.weight[x]);
-            const uint32_t top = mix(upper[across.first[x]], upper[across.second[x]], wx);
-            row[x] = wy == 0
-                         ? top
-                         : mix(top, mix(lower[across.first[x]], lower[across.second[x]], wx), wy);
-        }
-    }
+    scaler.plan(source_width, source_height,
+                scale::picture_rect(client_width, client_height, source_width, shown_height));
+    scaler.draw(source, 0, 0, source_width, source_height, client_pixels, client_width * 4);
 }
 
 // A blinking text screen needs the window drawn again at each turn of the blink phase.
