@@ -40,5 +40,13 @@ elseif(KVELDAR_WEB)
         configure_file(${PROJECT_SOURCE_DIR}/src/platform/web/${page_file}
                        ${web_dir}/${page_file} COPYONLY)
     endforeach()
-    add_custom_target(kveldar_web ALL DEPENDS ${web_dir}/kveldar.js ${web_dir}/kveldar.wasm)
+    # The manual, one click from the page.
+    add_custom_command(
+        OUTPUT ${web_dir}/KVELDAR.DOC.html
+        COMMAND ${CMAKE_COMMAND} -DDOC=${PROJECT_SOURCE_DIR}/KVELDAR.DOC
+                -DOUT=${web_dir}/KVELDAR.DOC.html -P ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/KVELDAR.DOC ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
+        VERBATIM)
+    add_custom_target(kveldar_web ALL DEPENDS ${web_dir}/kveldar.js ${web_dir}/kveldar.wasm
+                                              ${web_dir}/KVELDAR.DOC.html)
 endif()

@@ -1,31 +1,187 @@
-// The page's files: the folder the program sees (the WAD the user chose and KVELDAR.BAK,
-// in memory), and the browser's storage that keeps the backup between visits (IndexedDB).
+// The page's files: the folder the program sees, and the browser's storage that keeps the
+// backup between visits (IndexedDB).
+//
+// The program reads a WAD of any size without the page holding it: a file's bytes stay in
+// the user's file (a Blob, read a slice at a time) and only what the program writes is
+// kept, as changed ranges over it. Reads go through a small cache of blocks of fixed size,
+// so the page's memory is the same for a WAD of 4 MB or 4 GB. In the user's own folder
+// (File System Access) the changes reach the files through writable streams, which replace
+// a file only when they are closed: a run stopped part way leaves each file as it was.
 import { openRead, openWrite } from './program.js';
 
-// A folder in memory: names in any letter case, as on DOS. Handles are small numbers;
-// each open file keeps its bytes in a Uint8Array that grows by doubling.
+// What page_read answers when the bytes are not in memory: the program then asks
+// readLater, which suspends it (Asyncify) until they are.
+export const readPending = -2;
+
+const blockBytes = 64 * 1024;
+const cachedBlocks = 32; // 2 MiB of any WAD in memory at most
+const readAheadBlocks = 4; // a miss reads this many blocks in one slice
+
+// One file as the program sees it: the bytes it had when the run started (base, a Blob)
+// with the program's writes over them, as sorted, disjoint ranges { start, bytes }.
+export class FileImage {
+    constructor(base, disk = null) {
+        this.base = base;
+        this.disk = disk; // its FileSystemFileHandle in the user's folder, or null
+        this.ranges = [];
+        this.length = base.size;
+        this.blocks = new Map(); // block number -> Uint8Array, oldest use first
+    }
+
+    // Copies what the file holds at offset into `into` (all of it lies before the end);
+    // false when the base's bytes are not in the cache.
+    copy(offset, into) {
+        const baseEnd = Math.min(offset + into.length, this.base.size);
+        for (let at = offset; at < baseEnd; ) {
+            const number = Math.floor(at / blockBytes);
+            const block = this.blocks.get(number);
+            if (!block) {
+                return false;
+            }
+            this.blocks.delete(number); // now the newest
+            this.blocks.set(number, block);
+            const from = at - number * blockBytes;
+            const n = Math.min(baseEnd - at, block.length - from);
+            into.set(block.subarray(from, from + n), at - offset);
+            at += n;
+        }
+        into.fill(0, Math.max(0, baseEnd - offset)); // past the base: zeros or a write
+        this.overlay(offset, into);
+        return true;
+    }
+
+    // Reads the base's blocks around offset..offset+n into the cache, then copies.
+    async load(offset, into) {
+        const first = Math.floor(offset / blockBytes);
+        const last = Math.floor((offset + into.length - 1) / blockBytes);
+        const end = Math.min(this.base.size, blockBytes * Math.max(last + 1, first + readAheadBlocks));
+        const bytes = new Uint8Array(await this.base.slice(first * blockBytes, end).arrayBuffer());
+        for (let number = first; number * blockBytes < first * blockBytes + bytes.length; ++number) {
+            const from = (number - first) * blockBytes;
+            this.blocks.delete(number);
+            this.blocks.set(number, bytes.slice(from, from + blockBytes));
+            if (this.blocks.size > cachedBlocks) {
+                this.blocks.delete(this.blocks.keys().next().value);
+            }
+        }
+        // The read is served from what came, whatever the cache kept of it.
+        const within = offset - first * blockBytes;
+        const n = Math.min(into.length, Math.max(0, bytes.length - within));
+        into.set(bytes.subarray(within, within + n));
+        into.fill(0, n);
+        this.overlay(offset, into);
+    }
+
+    // A promise of up to n bytes at offset, fewer at the end; cached as the program's
+    // reads are, so that what the page reads before a run is there for it.
+    async bytesAt(offset, n) {
+        const into = new Uint8Array(Math.min(n, Math.max(0, this.length - offset)));
+        if (!this.copy(offset, into)) {
+            await this.load(offset, into);
+        }
+        return into;
+    }
+
+    // Lays the program's writes over bytes read at offset.
+    overlay(offset, into) {
+        const end = offset + into.length;
+        for (const { start, bytes } of this.ranges) {
+            if (start >= end) {
+                break;
+            }
+            const from = Math.max(start, offset);
+            const to = Math.min(start + bytes.length, end);
+            if (from < to) {
+                into.set(bytes.subarray(from - start, to - start), from - offset);
+            }
+        }
+    }
+
+    // Keeps a write: merged with every range it overlaps or touches.
+    write(offset, from) {
+        let start = offset;
+        let end = offset + from.length;
+        const kept = [];
+        const merged = [];
+        for (const range of this.ranges) {
+            const rangeEnd = range.start + range.bytes.length;
+            if (rangeEnd < start || range.start > end) {
+                kept.push(range);
+            } else {
+                merged.push(range);
+                start = Math.min(start, range.start);
+                end = Math.max(end, rangeEnd);
+            }
+        }
+        const bytes = new Uint8Array(end - start);
+        for (const range of merged) {
+            bytes.set(range.bytes, range.start - start);
+        }
+        bytes.set(from, offset - start);
+        kept.push({ start, bytes });
+        kept.sort((a, b) => a.start - b.start);
+        this.ranges = kept;
+        this.length = Math.max(this.length, end);
+    }
+
+    // The whole file as it now stands: a Blob of slices of the base and the written
+    // ranges, no copy of the base.
+    blob() {
+        const parts = [];
+        const unchanged = (from, to) => {
+            if (from < Math.min(to, this.base.size)) {
+                parts.push(this.base.slice(from, Math.min(to, this.base.size)));
+            }
+            if (to > Math.max(from, this.base.size)) {
+                parts.push(new Uint8Array(to - Math.max(from, this.base.size))); // a gap reads as zeros
+            }
+        };
+        let at = 0;
+        for (const { start, bytes } of this.ranges) {
+            unchanged(at, start);
+            parts.push(bytes);
+            at = start + bytes.length;
+        }
+        unchanged(at, this.length);
+        return new Blob(parts, { type: 'application/octet-stream' });
+    }
+}
+
+// The files of one run: names in any letter case, as on DOS. Handles are small numbers.
+// live() turns false once the run is stopped or dropped: its calls that would wait then
+// never end, so a program no longer on screen stops at its next one. folder, for a run in
+// the user's own folder, is its FileSystemDirectoryHandle; without it the files live in
+// the page only.
 export class Files {
-    constructor() {
-        this.entries = new Map(); // upper-case name -> { bytes, length }
+    constructor(live, folder = null) {
+        this.entries = new Map(); // upper-case name -> { name, image }
         this.handles = [];
+        this.live = live;
+        this.folder = folder;
+        this.changedInPlace = false; // a file of the user's folder has been changed
         this.onRenamed = () => {};
     }
 
-    put(name, bytes) {
-        this.entries.set(name.toUpperCase(), { bytes, length: bytes.length });
+    // A file there when the run starts: its name as the user has it, its bytes (a Blob, or
+    // a FileImage already read from) and, in the user's folder, its handle.
+    put(name, blob, disk = null) {
+        const image = blob instanceof FileImage ? blob : new FileImage(blob, disk);
+        this.entries.set(name.toUpperCase(), { name, image });
     }
 
-    // A copy of the file's bytes, or null.
-    get(name) {
+    // The file as it now stands, as a Blob, or null.
+    blob(name) {
         const entry = this.entries.get(name.toUpperCase());
-        return entry ? entry.bytes.slice(0, entry.length) : null;
+        return entry ? entry.image.blob() : null;
     }
 
     open(name, mode) {
         const key = name.toUpperCase();
         let entry = this.entries.get(key);
         if (mode === openWrite) {
-            entry = { bytes: new Uint8Array(0), length: 0 };
+            // Made anew in the page. The program writes only KVELDAR.BAK so, under another
+            // name first: the user's folder gets it when it is renamed to its own.
+            entry = { name: entry ? entry.name : name, image: new FileImage(new Blob([])) };
             this.entries.set(key, entry);
         } else if (!entry) {
             return -1;
@@ -38,14 +194,27 @@ export class Files {
         return handle;
     }
 
+    // Bytes read at offset into `into`: their count (0 at the end), or readPending when
+    // readLater must fetch them first.
     read(handle, offset, into) {
-        const { entry } = this.handles[handle];
-        if (offset >= entry.length) {
-            return 0;
+        const { image } = this.handles[handle].entry;
+        const n = Math.min(into.length, Math.max(0, image.length - offset));
+        return image.copy(offset, into.subarray(0, n)) ? n : readPending;
+    }
+
+    // The same read, from the user's file: a promise of the bytes read, or -1 when the file
+    // cannot be read (changed or gone since it was chosen).
+    async readLater(handle, offset, n) {
+        await this.stillLive();
+        const { image } = this.handles[handle].entry;
+        const into = new Uint8Array(Math.min(n, Math.max(0, image.length - offset)));
+        try {
+            await image.load(offset, into);
+        } catch (e) {
+            return -1;
         }
-        const n = Math.min(into.length, entry.length - offset);
-        into.set(entry.bytes.subarray(offset, offset + n));
-        return n;
+        await this.stillLive();
+        return into;
     }
 
     write(handle, offset, from) {
@@ -53,46 +222,127 @@ export class Files {
         if (mode === openRead) {
             return -1;
         }
-        const end = offset + from.length;
-        if (end > entry.bytes.length) {
-            const grown = new Uint8Array(Math.max(end, 2 * entry.bytes.length));
-            grown.set(entry.bytes.subarray(0, entry.length));
-            entry.bytes = grown;
-        } else if (offset > entry.length) {
-            entry.bytes.fill(0, entry.length, offset); // a gap reads as zeros
-        }
-        entry.bytes.set(from, offset);
-        entry.length = Math.max(entry.length, end);
+        entry.image.write(offset, from);
         return from.length;
     }
 
     size(handle) {
-        return this.handles[handle].entry.length;
+        return this.handles[handle].entry.image.length;
     }
 
-    close(handle) {
+    // A promise of true when all written is kept. In the user's folder a file the program
+    // changed in place (the WAD) gets its written ranges now, and only them.
+    async close(handle) {
+        const { entry, mode } = this.handles[handle];
         this.handles[handle] = null;
-        return true;
+        const { image } = entry;
+        if (!this.folder || mode === openRead || !image.disk || image.ranges.length === 0) {
+            return true;
+        }
+        const stored = await this.store(image.disk, true, async (writable) => {
+            for (const { start, bytes } of image.ranges) {
+                await writable.write({ type: 'write', position: start, data: bytes });
+            }
+        });
+        this.changedInPlace = this.changedInPlace || stored;
+        return stored;
     }
 
     exists(name) {
         return this.entries.has(name.toUpperCase());
     }
 
-    rename(from, to) {
+    // Never over an existing file, as on DOS. In the user's folder the file is written
+    // there under its new name first; the page's copy moves once that is done.
+    async rename(from, to) {
+        await this.stillLive();
         const entry = this.entries.get(from.toUpperCase());
         if (!entry || this.exists(to)) {
             return false;
         }
+        if (this.folder) {
+            const blob = entry.image.blob();
+            let disk = null;
+            try {
+                disk = await this.folder.getFileHandle(to, { create: true });
+            } catch (e) {
+                return false;
+            }
+            if (!(await this.store(disk, false, (writable) => writable.write(blob)))) {
+                // Not there before (exists said so): the empty file made for it goes too.
+                await this.folder.removeEntry(to).catch(() => {});
+                return false;
+            }
+            entry.image = new FileImage(blob, disk);
+        }
         this.entries.delete(from.toUpperCase());
-        this.entries.set(to.toUpperCase(), entry);
+        this.entries.set(to.toUpperCase(), { name: to, image: entry.image });
         this.onRenamed(to);
         return true;
     }
 
-    remove(name) {
+    async remove(name) {
+        await this.stillLive();
+        const entry = this.entries.get(name.toUpperCase());
+        if (!entry) {
+            return false;
+        }
+        if (this.folder && entry.image.disk) {
+            try {
+                await this.folder.removeEntry(entry.name);
+            } catch (e) {
+                return false;
+            }
+        }
         return this.entries.delete(name.toUpperCase());
     }
+
+    // Resolves while the run is live; a stopped run waits here for ever.
+    stillLive() {
+        return this.live() ? Promise.resolve() : new Promise(() => {});
+    }
+
+    // Writes a file of the user's folder through a writable stream, which replaces the file
+    // only when it is closed; a run stopped meanwhile aborts it, and the file stays as it
+    // was. keepExistingData: the stream starts from the file's bytes (written at positions
+    // over them) rather than empty. True when the file was replaced.
+    async store(disk, keepExistingData, writeAll) {
+        let writable = null;
+        try {
+            writable = await disk.createWritable({ keepExistingData });
+            await writeAll(writable);
+            if (!this.live()) {
+                await writable.abort();
+                return false;
+            }
+            await writable.close();
+            return true;
+        } catch (e) {
+            if (writable) {
+                await writable.abort().catch(() => {});
+            }
+            return false;
+        }
+    }
+}
+
+// Finds the files the program looks for (names as it spells them) in a folder of the
+// user's: upper-case name -> { name, handle }. Where names differ only in letter case,
+// the program's spelling wins, else the first in code order, as the Linux program does.
+export async function folderFiles(folder, names) {
+    const found = new Map();
+    for await (const [name, handle] of folder.entries()) {
+        const key = name.toUpperCase();
+        const spelled = names.find((n) => n.toUpperCase() === key);
+        if (handle.kind !== 'file' || !spelled) {
+            continue;
+        }
+        const best = found.get(key);
+        if (!best || (best.name !== spelled && (name === spelled || name < best.name))) {
+            found.set(key, { name, handle });
+        }
+    }
+    return found;
 }
 
 // ---- The backup's keeping ---------------------------------------------------------------
@@ -100,18 +350,17 @@ export class Files {
 // when the program rewrites the maps: the changed WAD finds the backup made from the
 // original. The record also holds those bytes, so a hash collision finds nothing.
 
-// The WAD's 12-byte header and its directory (as far as the file holds it), read from
-// the file by themselves so that the backup is looked up while the rest is read.
-export async function wadIdentity(file) {
-    const header = new Uint8Array(await file.slice(0, 12).arrayBuffer());
+// The WAD's 12-byte header and its directory (as far as the file holds it), read through
+// the WAD's image (a FileImage), whose cache then holds them for the program.
+export async function wadIdentity(image) {
+    const header = await image.bytesAt(0, 12);
     if (header.length < 12) {
         return header;
     }
     const view = new DataView(header.buffer);
     const offset = view.getUint32(8, true);
-    const end = Math.min(file.size, offset + 16 * view.getUint32(4, true));
-    const directory =
-        offset < end ? new Uint8Array(await file.slice(offset, end).arrayBuffer()) : new Uint8Array(0);
+    const end = Math.min(image.length, offset + 16 * view.getUint32(4, true));
+    const directory = offset < end ? await image.bytesAt(offset, end - offset) : new Uint8Array(0);
     const identity = new Uint8Array(header.length + directory.length);
     identity.set(header);
     identity.set(directory, header.length);
@@ -208,6 +457,29 @@ export async function keepBackup(identity, backup, wadName) {
     } catch (e) {
         refuseStorage();
         return false;
+    }
+}
+
+// The user's DOOM folder (its FileSystemDirectoryHandle) for the next visit, which then
+// needs only the permission again. Not kept where the browser keeps nothing.
+export async function rememberFolder(folder) {
+    try {
+        const database = await openStorage();
+        const transaction = database.transaction('folders', 'readwrite');
+        transaction.objectStore('folders').put(folder, 'last');
+    } catch (e) {
+        // Then the folder is chosen again next time.
+    }
+}
+
+// The folder of an earlier visit, or null.
+export async function rememberedFolder() {
+    try {
+        const database = await openStorage();
+        const store = database.transaction('folders').objectStore('folders');
+        return (await request(store.get('last'))) || null;
+    } catch (e) {
+        return null;
     }
 }
 

@@ -6,10 +6,10 @@
 // disk that keeps the backup between visits (IndexedDB, files.js). program.js holds the
 // page's interface to the program; offers.js what the page says and offers below the
 // screen. This module takes the files the user gives and starts the runs.
-import { openStorage, storedBackup, wadIdentity } from './files.js';
+import { FileImage, folderFiles, openStorage, rememberFolder, rememberedFolder, storedBackup, wadIdentity } from './files.js';
 import { clearConsole, clearOffers, say } from './offers.js';
 import { compileProgram } from './program.js';
-import { Run, backupFileName, setCurrent } from './run.js';
+import { Run, backupFileName, otherWadFileName, setCurrent, wadFileName } from './run.js';
 import { canvas } from './screen.js';
 
 const $ = (id) => document.getElementById(id);
@@ -21,34 +21,18 @@ let handBackup = null;
 
 let runsStarted = 0; // a run started while the files of an older one were read wins
 
-async function startRun() {
+// Drops the run on screen for a new one; resolves with a check that says whether this new
+// one is still the newest once its files are read.
+function newRun() {
     const number = ++runsStarted;
     setCurrent(null);
     clearOffers();
     clearConsole();
-    const { file } = chosen;
-    let bytes;
-    let identity;
-    let backup;
-    try {
-        [bytes, { identity, backup }] = await Promise.all([
-            file.arrayBuffer().then((buffer) => new Uint8Array(buffer)),
-            wadIdentity(file).then(async (id) => ({
-                identity: id,
-                backup: handBackup || (await storedBackup(id)),
-            })),
-        ]);
-    } catch (e) {
-        say(`${file.name} cannot be read: ${e.message}`);
-        return;
-    }
-    if (number !== runsStarted) {
-        return;
-    }
-    const run = new Run({ name: file.name, bytes, identity }, backup);
-    const what = handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name;
-    say(touchOnly.matches ? `${what}: use the keys below the screen.`
-                          : `${what}: type on the screen.`);
+    return () => number === runsStarted;
+}
+
+async function begin(run, what) {
+    say(touchOnly.matches ? `${what}: use the keys below the screen.` : `${what}: type on the screen.`);
     canvas.focus();
     setCurrent(run);
     try {
@@ -57,6 +41,60 @@ async function startRun() {
         run.fail(e);
     }
 }
+
+// A run on the picked WAD: only its header and directory are read now (they find the
+// backup kept for it); the program reads the rest as it goes.
+async function startRun() {
+    const newest = newRun();
+    const { file } = chosen;
+    const image = new FileImage(file);
+    let identity;
+    let backup;
+    try {
+        identity = await wadIdentity(image);
+        backup = handBackup || (await storedBackup(identity));
+    } catch (e) {
+        say(`${file.name} cannot be read: ${e.message}`);
+        return;
+    }
+    if (!newest()) {
+        return;
+    }
+    const run = new Run({ wad: image, name: file.name, identity, backup });
+    await begin(run, handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name);
+}
+
+// A run in the user's own DOOM folder, which it may change (permission granted).
+async function startFolderRun(folder) {
+    const newest = newRun();
+    let found;
+    try {
+        const listed = await folderFiles(folder, [wadFileName, otherWadFileName, backupFileName]);
+        found = await Promise.all([...listed.values()].map(async ({ name, handle }) => ({
+            name,
+            handle,
+            file: await handle.getFile(),
+        })));
+    } catch (e) {
+        say(`Your folder ${folder.name} cannot be read: ${e.message}`);
+        return;
+    }
+    const wad = [wadFileName, otherWadFileName]
+        .map((name) => found.find((f) => f.name.toUpperCase() === name.toUpperCase()))
+        .find((f) => f);
+    if (wad) {
+        // Its header and directory are read now, as for a picked WAD, into the cache the
+        // program reads from; a WAD too short for them is the program's to refuse.
+        wad.file = new FileImage(wad.file, wad.handle);
+        await wadIdentity(wad.file).catch(() => {});
+    }
+    if (!newest()) {
+        return;
+    }
+    const run = new Run({ folder, name: folder.name, wadName: wad ? wad.name : null, found });
+    await begin(run, wad ? `${wad.name} in ${folder.name}` : folder.name);
+}
+
 function chooseWad(file) {
     chosen = { file };
     handBackup = null;
@@ -78,6 +116,50 @@ function takeFile(file) {
     } else {
         chooseWad(file);
     }
+}
+
+// ---- The user's own folder -----------------------------------------------------------
+// Where the browser lets a page change files in a folder the user opens (File System
+// Access: Chrome, Edge and Opera on a computer), kveldar works there as the DOS program
+// does in its directory.
+
+const folderAccess = 'showDirectoryPicker' in window;
+
+// Asks for the right to change the folder's files (a browser prompt the first time, and
+// on a visit after a remembered one), then runs there. Called on a click or a drop.
+async function openFolder(folder) {
+    const mode = { mode: 'readwrite' };
+    try {
+        if ((await folder.queryPermission(mode)) !== 'granted' &&
+            (await folder.requestPermission(mode)) !== 'granted') {
+            say(`kveldar may not change the files in ${folder.name}: nothing was done.`);
+            return;
+        }
+    } catch (e) {
+        say(`Click "Open your DOOM folder" to let kveldar change the files in ${folder.name}.`);
+        return;
+    }
+    rememberFolder(folder);
+    showAgain(folder);
+    await startFolderRun(folder);
+}
+
+async function pickFolder() {
+    let folder;
+    try {
+        folder = await window.showDirectoryPicker({ id: 'kveldar', mode: 'readwrite' });
+    } catch (e) {
+        return; // the user closed the picker
+    }
+    await openFolder(folder);
+}
+
+// The button for the folder of the last visit.
+let againFolder = null;
+function showAgain(folder) {
+    againFolder = folder;
+    $('again-button').textContent = `Open ${folder.name} again`;
+    $('again-button').hidden = false;
 }
 
 // ---- Choosing files -----------------------------------------------------------------
@@ -106,11 +188,27 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dro
 document.addEventListener('drop', (event) => {
     event.preventDefault();
     document.body.classList.remove('dropping');
+    // A folder dropped is opened as if picked, where the browser can change its files.
+    const item = event.dataTransfer.items[0];
+    if (folderAccess && item && item.kind === 'file' && item.getAsFileSystemHandle) {
+        const file = item.getAsFile();
+        item.getAsFileSystemHandle().then((handle) => {
+            if (handle && handle.kind === 'directory') {
+                openFolder(handle);
+            } else if (file) {
+                takeFile(file);
+            }
+        }, () => file && takeFile(file));
+        return;
+    }
     const file = event.dataTransfer.files[0];
     if (file) {
         takeFile(file);
     }
 });
+
+$('folder-button').addEventListener('click', pickFolder);
+$('again-button').addEventListener('click', () => againFolder && openFolder(againFolder));
 
 // Opened as a file, the page loads no program: served.js says so, and nothing here runs
 // in the browsers that refuse modules from files. Ready the program and the storage while
@@ -118,4 +216,9 @@ document.addEventListener('drop', (event) => {
 if (location.protocol !== 'file:') {
     compileProgram().catch((e) => say(`The program cannot be loaded: ${e.message}`));
     openStorage().catch(() => {});
+    $(folderAccess ? 'folder-flow' : 'pick-flow').hidden = false;
+    if (folderAccess) {
+        $('folder-button').hidden = false;
+        rememberedFolder().then((folder) => folder && !againFolder && showAgain(folder));
+    }
 }

@@ -28,15 +28,19 @@ export const pageCalls = {
 
 // The files, under page.files: web.cpp's raw_* stream calls. Handles are small numbers;
 // offsets and counts are bytes; mode is the core's OpenMode (0 read, 1 write, 2 update).
+// The calls marked async return a promise, and the program's stack waits for it (Asyncify).
 export const fileCalls = {
     page_open: 'open', // (name, mode) -> handle, or -1
-    page_read: 'read', // (handle, offset, into: Uint8Array) -> bytes read, or -1
+    // (handle, offset, into: Uint8Array) -> bytes read, -1, or -2 (files.js's readPending)
+    // when they are not in the page yet: the program then calls
+    page_read: 'read',
+    page_read_later: 'readLater', // async (handle, offset, n) -> the bytes (Uint8Array), or -1
     page_write: 'write', // (handle, offset, from: Uint8Array) -> bytes written, or -1
     page_size: 'size', // (handle) -> the file's length, or -1
-    page_close: 'close', // (handle) -> true when all written is kept
+    page_close: 'close', // async (handle) -> true when all written is kept
     page_exists: 'exists', // (name) -> true when the file exists
-    page_rename: 'rename', // (from, to) -> true when renamed (never over an existing file)
-    page_remove: 'remove', // (name) -> true when removed
+    page_rename: 'rename', // async (from, to) -> true when renamed (never over a file)
+    page_remove: 'remove', // async (name) -> true when removed
 };
 
 export const openRead = 0;

@@ -7,6 +7,7 @@ import { keyBytes, startProgram } from './program.js';
 import { canvas, paint, paintDue, resetPaintClock, show } from './screen.js';
 
 export const wadFileName = 'doom1.wad'; // the name the program looks for first
+export const otherWadFileName = 'doom.wad'; // and then
 export const backupFileName = 'KVELDAR.BAK';
 const breakStatus = 130;
 
@@ -32,30 +33,44 @@ function bell() {
 export let current = null; // the run on screen
 
 export class Run {
-    // wad: { name, bytes, identity }; backup: the bytes of KVELDAR.BAK, or null.
-    constructor(wad, backup) {
-        this.wad = wad;
+    // place: where the files are. Picked: { wad (a FileImage of the File), name (its
+    // name), identity, backup (KVELDAR.BAK's bytes, or null) }; the program sees the WAD as
+    // doom1.wad and the changed one is offered for download. In the user's folder: { folder
+    // (its handle), name (the folder's), wadName, found: [{ name, file (a Blob or a
+    // FileImage), handle }] }; the files there change in place.
+    constructor(place) {
+        this.place = place;
         this.program = null; // the program's instance, once it runs
         this.keys = [];
         this.waiting = null;
         this.ended = false;
-        this.files = new Files();
-        this.files.put(wadFileName, wad.bytes);
-        if (backup) {
-            this.files.put(backupFileName, backup);
-        }
-        this.files.onRenamed = (name) => {
-            if (name.toUpperCase() === backupFileName) {
-                this.backupMade();
+        this.files = new Files(() => this.live(), place.folder);
+        if (place.folder) {
+            for (const { name, file, handle } of place.found) {
+                this.files.put(name, file, handle);
             }
-        };
+        } else {
+            this.files.put(wadFileName, place.wad);
+            if (place.backup) {
+                this.files.put(backupFileName, new Blob([place.backup]));
+            }
+            this.files.onRenamed = (name) => {
+                if (name.toUpperCase() === backupFileName) {
+                    this.backupMade();
+                }
+            };
+        }
+    }
+
+    // A run stopped by Ctrl+C or dropped for a newer one may be working still (Ctrl+C
+    // comes in while the screen is shown during the passes): it no longer reaches the
+    // screen, and its next wait never ends, so it stops there at once.
+    live() {
+        return this === current && !this.ended;
     }
 
     async start() {
-        // A run stopped by Ctrl+C or dropped for a newer one may be working still (Ctrl+C
-        // comes in while the screen is shown during the passes): it no longer reaches the
-        // screen, and its next wait never ends, so it stops there at once.
-        const live = () => this === current && !this.ended;
+        const live = () => this.live();
         const page = {
             show: (...picture) => live() && show(...picture),
             paintDue,
@@ -106,11 +121,17 @@ export class Run {
         this.finish(breakStatus);
     }
 
-    // The program made KVELDAR.BAK from this WAD: keep it before anything changes.
+    // The picked WAD's backup, as it now stands.
+    async backupBytes() {
+        const backup = this.files.blob(backupFileName);
+        return backup ? new Uint8Array(await backup.arrayBuffer()) : null;
+    }
+
+    // The program made KVELDAR.BAK from the picked WAD: keep it before anything changes.
     async backupMade() {
-        const backup = this.files.get(backupFileName);
-        const kept = await keepBackup(this.wad.identity, backup, this.wad.name);
-        if (!kept && this === current && !this.ended) {
+        const backup = await this.backupBytes();
+        const kept = await keepBackup(this.place.identity, backup, this.place.name);
+        if (!kept && this.live()) {
             offer('backup-offer', backup, backupFileName, `Download ${backupFileName}`);
             say(`This browser keeps nothing for this page, so keep ${backupFileName} ` +
                 'yourself (download it now) to undo the changes later.');
@@ -135,6 +156,10 @@ export class Run {
             return;
         }
         updateFocusHint();
+        if (this.place.folder) {
+            this.finishInFolder(status, refusal);
+            return;
+        }
         if (status !== 0) {
             clearOffers();
             if (status === breakStatus) {
@@ -144,23 +169,47 @@ export class Run {
             } else {
                 // The words are the program's, written for a WAD changed in place; here
                 // only the copy in the page was touched.
-                const words = refusal.trim().replace(/\s+/g, ' ') || 'The WAD was refused.';
-                say(`${words} Nothing to download: your own file stays as it was.`);
+                say(`${words(refusal)} Nothing to download: your own file stays as it was.`);
             }
             return;
         }
-        const backup = this.files.get(backupFileName);
+        const backup = await this.backupBytes();
         if (backup) {
-            await keepBackup(this.wad.identity, backup, this.wad.name);
+            await keepBackup(this.place.identity, backup, this.place.name);
         }
-        offer('wad-offer', this.files.get(wadFileName), this.wad.name,
-              `Download ${this.wad.name}`);
+        const { name } = this.place;
+        offer('wad-offer', this.files.blob(wadFileName), name, `Download ${name}`);
         if (backup) {
             offer('backup-offer', backup, backupFileName, `Download ${backupFileName}`);
         }
-        say(`Done. Download ${this.wad.name} and put it in place of your WAD` +
+        say(`Done. Download ${name} and put it in place of your WAD` +
             (storageRefused() ? `; keep ${backupFileName} beside it to undo later.` : '.'));
     }
+
+    // The files were the user's own: say what became of them.
+    finishInFolder(status, refusal) {
+        const { name, wadName } = this.place;
+        const changed = this.files.changedInPlace;
+        const left = changed ? `${wadName} was already written.` : `${wadName} is as it was.`;
+        if (!wadName) {
+            say(`There is no doom1.wad or doom.wad (in any letter case) in ${name}: open the ` +
+                'folder your DOOM WAD is in.');
+        } else if (status === 0) {
+            say(`Done: ${wadName} in ${name} is changed, and ${backupFileName} is beside it ` +
+                '(setting 0 restores the maps).');
+        } else if (status === breakStatus) {
+            say(`Stopped with Ctrl+C: ${left}`);
+        } else if (status === 'broken') {
+            say(`The program failed: ${left}`);
+        } else {
+            say(words(refusal));
+        }
+    }
+}
+
+// The program's words for a refused run, on one line.
+function words(refusal) {
+    return refusal.trim().replace(/\s+/g, ' ') || 'The WAD was refused.';
 }
 
 // ---- Keys ---------------------------------------------------------------------------

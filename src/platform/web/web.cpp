@@ -5,8 +5,10 @@
 // The core draws into the emulated adapter (host/adapter.h), whose picture is turned here
 // into RGBA and handed to the page whenever the core waits for a key or asks to show its
 // work. A key wait suspends the WebAssembly stack (Asyncify) until the page has a key, so
-// the tab stays alive and nothing spins. Files live in the page as byte arrays: the WAD
-// the user chose and KVELDAR.BAK from the browser's storage; nothing goes to a server.
+// the tab stays alive and nothing spins. Files are the page's (files.js): the WAD the user
+// chose, read a slice at a time, with the program's writes kept as changed ranges over it,
+// and KVELDAR.BAK; a read the page's cache cannot serve at once, and the calls that write
+// to the user's folder, suspend the stack the same way. Nothing goes to a server.
 #include "platform/web/web.h"
 
 #include "platform/backend.h"
@@ -23,6 +25,9 @@ namespace {
 // The picture handed to the page, RGBA: the 320x200 screen, or the 720x400 text screen in
 // its hidden (0) and visible (1) blink phases.
 uint8_t picture[2][adapter::text_pixel_width * adapter::text_pixel_height * 4];
+
+// page_read's answer when the bytes are not in the page yet (files.js, readPending).
+constexpr int read_pending = -2;
 
 // clang-format off
 EM_JS(void, page_show, (const uint8_t *hidden, const uint8_t *visible, int width, int height,
@@ -61,8 +66,20 @@ EM_JS(int, page_open, (const char *name, int mode), {
     return Module.page.files.open(UTF8ToString(name), mode);
 });
 
+// Reads from what the page holds: the count, or read_pending when the bytes must come
+// from the user's file first.
 EM_JS(int, page_read, (int handle, uint32_t offset, uint8_t *dst, uint32_t n), {
     return Module.page.files.read(handle, offset >>> 0, HEAPU8.subarray(dst, dst + (n >>> 0)));
+});
+
+// The same read, suspended until the user's file has given the bytes.
+EM_ASYNC_JS(int, page_read_later, (int handle, uint32_t offset, uint8_t *dst, uint32_t n), {
+    const got = await Module.page.files.readLater(handle, offset >>> 0, n >>> 0);
+    if (got === -1) {
+        return -1;
+    }
+    HEAPU8.set(got, dst);
+    return got.length;
 });
 
 EM_JS(int, page_write, (int handle, uint32_t offset, const uint8_t *src, uint32_t n), {
@@ -73,20 +90,21 @@ EM_JS(double, page_size, (int handle), {
     return Module.page.files.size(handle);
 });
 
-EM_JS(bool, page_close, (int handle), {
-    return Module.page.files.close(handle);
+// Suspended while the page writes the file's changes to the user's folder.
+EM_ASYNC_JS(bool, page_close, (int handle), {
+    return await Module.page.files.close(handle);
 });
 
 EM_JS(bool, page_exists, (const char *name), {
     return Module.page.files.exists(UTF8ToString(name));
 });
 
-EM_JS(bool, page_rename, (const char *from, const char *to), {
-    return Module.page.files.rename(UTF8ToString(from), UTF8ToString(to));
+EM_ASYNC_JS(bool, page_rename, (const char *from, const char *to), {
+    return await Module.page.files.rename(UTF8ToString(from), UTF8ToString(to));
 });
 
-EM_JS(bool, page_remove, (const char *name), {
-    return Module.page.files.remove(UTF8ToString(name));
+EM_ASYNC_JS(bool, page_remove, (const char *name), {
+    return await Module.page.files.remove(UTF8ToString(name));
 });
 
 EM_JS(void, page_end, (int status, const char *refusal), {
@@ -187,7 +205,10 @@ Handle raw_open(const char *name, OpenMode open_mode) {
 }
 
 int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
-    return page_read(handle, offset, static_cast<uint8_t *>(dst), n);
+    // Most reads are served at once from the page's cache; only a miss suspends the stack.
+    uint8_t *into = static_cast<uint8_t *>(dst);
+    const int32_t got = page_read(handle, offset, into, n);
+    return got == read_pending ? page_read_later(handle, offset, into, n) : got;
 }
 
 int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
