@@ -19,11 +19,22 @@
 // 6. A phone: no keyboard, the keypad shows (it does not with a keyboard and a mouse); 5,
 //    Backspace, minus, 1 and Enter tapped give the same WAD as the keys of visit 1 (both
 //    are setting -1).
+// 7. The user's own folder (the folder picker answered by a folder of the page's private
+//    file system holding the Freedoom WAD as DOOM.WAD): setting 3 changes DOOM.WAD in place
+//    to kveldar-headless's bytes and KVELDAR.BAK appears beside it, the same as
+//    kveldar-headless's; the next visit offers the folder again, and setting 0 there
+//    restores DOOM.WAD. With kveldar-headless's changed WAD and KVELDAR.BAK placed there,
+//    Ctrl+C at the menu leaves both as they were, and setting 0 restores the original from
+//    that KVELDAR.BAK.
+// 8. A WAD padded to 320 MB (sparse, after its directory): setting 3 gives a download
+//    equal to kveldar-headless's result on the same padded WAD.
 // No visit may log an error in the console.
 //
 //   node web_test.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD DOOM2_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM
 //
 // DRIVER_DIR holds the node_modules that npm ci made from tests/web/package-lock.json.
+import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -125,7 +136,83 @@ async function restoreWithZero(page, closing, into) {
 }
 
 function sameFile(a, b) {
-    return fs.readFileSync(a).equals(fs.readFileSync(b));
+    const size = fs.statSync(a).size;
+    if (size !== fs.statSync(b).size) {
+        return false;
+    }
+    // A chunk at a time: the padded WAD is hundreds of MB.
+    const [fa, fb] = [fs.openSync(a, 'r'), fs.openSync(b, 'r')];
+    const [ba, bb] = [Buffer.alloc(1 << 22), Buffer.alloc(1 << 22)];
+    try {
+        for (let at = 0; at < size; at += ba.length) {
+            const n = fs.readSync(fa, ba, 0, ba.length, at);
+            if (fs.readSync(fb, bb, 0, bb.length, at) !== n || !ba.subarray(0, n).equals(bb.subarray(0, n))) {
+                return false;
+            }
+        }
+        return true;
+    } finally {
+        fs.closeSync(fa);
+        fs.closeSync(fb);
+    }
+}
+
+function sha256(file) {
+    return crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+}
+
+// The page's private file system stands in for the user's DOOM folder: the folder picker
+// answers with its folder "doom".
+function pickPrivateFolder() {
+    window.showDirectoryPicker = async () =>
+        (await navigator.storage.getDirectory()).getDirectoryHandle('doom', { create: true });
+}
+
+// Makes the folder "doom" hold exactly these files: name -> address on the test's server.
+async function fillFolder(page, files) {
+    await page.evaluate(async (wanted) => {
+        const root = await navigator.storage.getDirectory();
+        await root.removeEntry('doom', { recursive: true }).catch(() => {});
+        const folder = await root.getDirectoryHandle('doom', { create: true });
+        for (const [name, from] of Object.entries(wanted)) {
+            const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
+            await writable.write(await (await fetch(from)).blob());
+            await writable.close();
+        }
+    }, files);
+}
+
+// The files of the folder "doom": name -> SHA-256 in hex.
+async function folderDigests(page) {
+    return page.evaluate(async () => {
+        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('doom');
+        const digests = {};
+        for await (const [name, handle] of folder.entries()) {
+            const bytes = await (await handle.getFile()).arrayBuffer();
+            digests[name] = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+                .map((b) => b.toString(16).padStart(2, '0'))
+                .join('');
+        }
+        return digests;
+    });
+}
+
+function expectFolder(digests, expected, what) {
+    const shown = (d) =>
+        Object.entries(d).sort().map(([name, digest]) => `${name} ${digest.slice(0, 12)}`).join(', ');
+    if (shown(digests) !== shown(expected)) {
+        fail(`${what}: the folder holds ${shown(digests)}, not ${shown(expected)}`);
+    }
+}
+
+// Types a setting and answers the closing waits; resolves once the page says it is done.
+async function runSetting(page, setting, closing, what) {
+    await page.locator('#screen').press(setting);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, closing, `the closing screen ${what}`);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => /^Done/.test(document.getElementById('status').textContent));
 }
 
 async function main() {
@@ -250,6 +337,82 @@ async function main() {
             fail(`a refused WAD left something to download: ${await offeredNames(page)}`);
         }
         console.log(`DOOM II WAD: "${await status(page)}", nothing offered`);
+        await page.close();
+
+        // 7. The user's own folder.
+        const third = path.join(scratch, 'headless-3');
+        const thirdScreens = runHeadless(headless, third, freedoomWad, '3\r\r\r');
+        const thirdClosing = readPng(thirdScreens[thirdScreens.length - 1]);
+        fs.copyFileSync(path.join(third, 'doom1.wad'), path.join(scratch, 'site', 'files', 'changed.wad'));
+        fs.copyFileSync(path.join(third, 'KVELDAR.BAK'), path.join(scratch, 'site', 'files', 'KVELDAR.BAK'));
+        const original = sha256(freedoomWad);
+        const changedInPlace = sha256(path.join(third, 'doom1.wad'));
+        const headlessBackup = sha256(path.join(third, 'KVELDAR.BAK'));
+
+        page = await visit(context, url, errors, pickPrivateFolder);
+        await fillFolder(page, { 'DOOM.WAD': '/files/freedoom1.wad' });
+        await page.locator('#folder-button').click();
+        await waitForScreen(page, title, 'the title in the folder');
+        await runSetting(page, '3', thirdClosing, 'in the folder');
+        expectFolder(await folderDigests(page), { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
+                     'after setting 3 in the folder');
+        if ((await offeredNames(page)).length !== 0) {
+            fail(`the folder's run offered downloads: ${await offeredNames(page)}`);
+        }
+        console.log(`folder: "${await status(page)}"; DOOM.WAD and KVELDAR.BAK are kveldar-headless's`);
+        await page.close();
+
+        page = await visit(context, url, errors, pickPrivateFolder);
+        await page.locator('#again-button', { hasText: 'Open doom again' }).click();
+        await waitForScreen(page, title, 'the title in the remembered folder');
+        await runSetting(page, '0', thirdClosing, 'after setting 0 in the folder');
+        expectFolder(await folderDigests(page), { 'DOOM.WAD': original, 'KVELDAR.BAK': headlessBackup },
+                     'after setting 0 on the next visit');
+        console.log('folder, next visit: the folder offered again; setting 0 restored DOOM.WAD');
+
+        await fillFolder(page, { 'DOOM.WAD': '/files/changed.wad', 'KVELDAR.BAK': '/files/KVELDAR.BAK' });
+        await page.locator('#again-button').click();
+        await waitForScreen(page, title, 'the title beside kveldar-headless\'s files');
+        await page.locator('#screen').press('Control+c');
+        await page.waitForFunction(() => /Ctrl\+C/.test(document.getElementById('status').textContent));
+        expectFolder(await folderDigests(page), { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
+                     'after Ctrl+C');
+        await page.locator('#again-button').click();
+        await waitForScreen(page, title, 'the title after Ctrl+C');
+        await runSetting(page, '0', thirdClosing, 'with kveldar-headless\'s KVELDAR.BAK');
+        expectFolder(await folderDigests(page), { 'DOOM.WAD': original, 'KVELDAR.BAK': headlessBackup },
+                     'after setting 0 with kveldar-headless\'s KVELDAR.BAK');
+        console.log('folder: Ctrl+C left both files; kveldar-headless\'s KVELDAR.BAK restores the WAD');
+        await page.close();
+
+        // 8. A WAD padded to 320 MB, kept sparse on disk.
+        const paddedBytes = 320 * 1024 * 1024;
+        const padded = path.join(scratch, 'padded', 'doom1.wad');
+        const paddedUser = path.join(scratch, 'padded-user', 'padded.wad');
+        for (const file of [padded, paddedUser]) {
+            fs.mkdirSync(path.dirname(file), { recursive: true });
+            fs.copyFileSync(freedoomWad, file);
+            fs.truncateSync(file, paddedBytes);
+        }
+        execFileSync(headless, [padded], {
+            cwd: path.dirname(padded),
+            input: '3\r\r\r',
+            stdio: ['pipe', 'ignore', 'ignore'],
+        });
+        page = await visit(context, url, errors);
+        await chooseWad(page, paddedUser);
+        await waitForScreen(page, title, 'the title of the padded WAD');
+        await runSetting(page, '3', thirdClosing, 'of the padded WAD');
+        const [saved] = await Promise.all([
+            page.waitForEvent('download', { timeout: stepTimeoutMs }),
+            page.locator('#offers a', { hasText: 'padded.wad' }).first().click(),
+        ]);
+        const paddedDownload = await saved.path();
+        if (!sameFile(paddedDownload, padded)) {
+            fail('the padded WAD\'s download differs from kveldar-headless\'s result');
+        }
+        await saved.delete();
+        console.log('padded WAD: the download is kveldar-headless\'s result');
         await page.close();
     } finally {
         await context.close();

@@ -411,8 +411,15 @@ export function openStorage() {
                 reject(new Error('no IndexedDB'));
                 return;
             }
-            const opening = indexedDB.open('kveldar', 1);
-            opening.onupgradeneeded = () => opening.result.createObjectStore('backups');
+            // Version 2 adds the folder of the last visit beside the backups.
+            const opening = indexedDB.open('kveldar', 2);
+            opening.onupgradeneeded = () => {
+                for (const name of ['backups', 'folders']) {
+                    if (!opening.result.objectStoreNames.contains(name)) {
+                        opening.result.createObjectStore(name);
+                    }
+                }
+            };
             opening.onsuccess = () => resolve(opening.result);
             opening.onerror = () => reject(opening.error);
             opening.onblocked = () => reject(new Error('storage blocked'));
