@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web page and measures its size and the time to the title in Debian's
-# Chromium (bench/web_title.mjs).
+# Builds the web page and measures its size, the time to the title and menu and the page's
+# memory in Debian's Chromium, for the Freedoom WAD and for it padded to 400 MB
+# (bench/web_title.mjs).
 #   bash bench/web.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

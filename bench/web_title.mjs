@@ -1,8 +1,12 @@
-// The web page's size and how soon the title is on the canvas after the Freedoom WAD is
-// chosen, over several fresh visits: from the file input's change event to the drawing
-// of the screen the program then waits on (the title with its menu), as the page's own
-// clock (performance.now) tells. Each visit gives the page a second after loading before the
-// file is chosen, as no user picks a file faster.
+// The web page's size, how soon the title and menu are on the canvas after a WAD is chosen,
+// and what the page then holds in memory, for the Freedoom WAD and for the same WAD padded
+// to 400 MB (sparse, after its directory, made here): over several fresh visits, from the
+// file input's change event to the drawing of the screen the program then waits on (the
+// title with its menu), as the page's own clock (performance.now) tells. Each visit gives
+// the page a second after loading before the file is chosen, as no user picks a file
+// faster. Memory, at the menu after a garbage collection: the JavaScript heap and its
+// array buffers' backing stores (DevTools' Runtime.getHeapUsage), and the program's
+// WebAssembly memory.
 //
 //   node bench/web_title.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM [RUNS]
 import fs from 'node:fs';
@@ -15,6 +19,7 @@ const [webDir, headless, freedoomWad, scratch, driverDir, chromiumPath] = args
     .slice(0, 6)
     .map((a) => path.resolve(a));
 const runs = Number(args[6] || 10);
+const paddedBytes = 400 * 1024 * 1024;
 
 let pageBytes = 0;
 for (const file of fs.readdirSync(webDir)) {
@@ -26,9 +31,15 @@ console.log(`the page: ${pageBytes} bytes (${(pageBytes / 1024).toFixed(1)} KiB)
 
 const screens = runHeadless(headless, path.join(scratch, 'headless'), freedoomWad, '3\r\r\r');
 const title = readPng(screens[0]);
+const padded = path.join(scratch, 'padded', 'padded.wad');
+fs.mkdirSync(path.dirname(padded), { recursive: true });
+fs.copyFileSync(freedoomWad, padded);
+fs.truncateSync(padded, paddedBytes);
+
 const { server, url } = await serve(webDir, path.join(scratch, 'site'));
 const context = await launch(driverDir, chromiumPath, path.join(scratch, 'profile'));
-// Notes when the file is chosen and every time the page draws onto its canvas.
+// Notes when the file is chosen, every time the page draws onto its canvas, and the
+// program's memory.
 await context.addInitScript(() => {
     window.benchTimes = { chosen: 0, drawn: [] };
     document.addEventListener(
@@ -45,24 +56,50 @@ await context.addInitScript(() => {
             window.benchTimes.drawn.push(performance.now());
         }
     };
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = async (...rest) => {
+        const instance = await instantiate(...rest);
+        window.benchMemory = Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory);
+        return instance;
+    };
 });
-const times = [];
-try {
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
+
+async function measure(wad, what) {
+    const times = [];
+    const heaps = [];
+    const stores = [];
+    let wasmBytes = 0;
     for (let i = 0; i < runs; ++i) {
         const page = await context.newPage();
         await page.goto(url);
         await page.waitForTimeout(1000); // a user takes longer than this to pick a file
-        await page.locator('#wad-input').setInputFiles(freedoomWad);
+        await page.locator('#wad-input').setInputFiles(wad);
         await waitForScreen(page, title, 'the title');
         const { chosen, drawn } = await page.evaluate(() => window.benchTimes);
         times.push(drawn[drawn.length - 1] - chosen);
+        const devtools = await context.newCDPSession(page);
+        await devtools.send('HeapProfiler.collectGarbage');
+        const heap = await devtools.send('Runtime.getHeapUsage');
+        heaps.push(heap.usedSize);
+        stores.push(heap.backingStorageSize ?? NaN);
+        wasmBytes = await page.evaluate(() => window.benchMemory.buffer.byteLength);
         await page.close();
     }
+    console.log(`${what}: title and menu on the canvas after choosing it, ${runs} visits: ` +
+                `median ${median(times).toFixed(0)} ms, fastest ${Math.min(...times).toFixed(0)} ms, ` +
+                `slowest ${Math.max(...times).toFixed(0)} ms; at the menu the JS heap holds ` +
+                `${mib(median(heaps))}, array buffers ${mib(median(stores))}, the program's ` +
+                `WebAssembly memory ${mib(wasmBytes)}`);
+}
+
+try {
+    await measure(freedoomWad, `the Freedoom WAD (${mib(fs.statSync(freedoomWad).size)})`);
+    await measure(padded, `the same WAD padded to ${mib(paddedBytes)}`);
 } finally {
     await context.close();
     server.kill();
+    fs.rmSync(path.dirname(padded), { recursive: true, force: true });
 }
-times.sort((a, b) => a - b);
-console.log(`title on the canvas after choosing the WAD, ${runs} visits: ` +
-            `median ${times[times.length >> 1].toFixed(0)} ms, ` +
-            `fastest ${times[0].toFixed(0)} ms, slowest ${times[times.length - 1].toFixed(0)} ms`);

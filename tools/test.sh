@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 install_missing g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
     console-data freedoom xvfb xdotool x11-utils imagemagick clang-format clang-14 \
-    libclang-rt-14-dev dosbox emscripten chromium nodejs python3 chocolate-doom \
+    libclang-rt-14-dev dosbox emscripten chromium firefox-esr nodejs python3 chocolate-doom \
     g++-mingw-w64-x86-64 wine wine64
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
 command -v npm >/dev/null || install_missing npm

@@ -150,44 +150,40 @@ export async function launch(driverDir, chromiumPath, profile, touch = false) {
     });
 }
 
-// Waits until the canvas shows the picture: each of its pixels is the picture's pixel
-// blown up by the canvas's whole factors. Returns the canvas's size and its box on the page.
-export async function waitForScreen(page, picture, what) {
-    try {
-        const handle = await page.waitForFunction(
-            ({ width, height, rgba }) => {
-                const canvas = document.getElementById('screen');
-                if (canvas.width % width !== 0 || canvas.height % height !== 0) {
+// True when the page's canvas shows the picture: each of its pixels is the picture's pixel
+// blown up by the canvas's whole factors; then the canvas's size and its box on the page.
+// Runs in the page (any browser), so it refers to nothing outside itself.
+export function canvasShows({ width, height, rgba }) {
+    const canvas = document.getElementById('screen');
+    if (canvas.width % width !== 0 || canvas.height % height !== 0) {
+        return false;
+    }
+    const across = canvas.width / width;
+    const down = canvas.height / height;
+    const expected = Uint8Array.from(atob(rgba), (c) => c.charCodeAt(0));
+    const context = canvas.getContext('2d');
+    const shown = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    for (let y = 0; y < canvas.height; ++y) {
+        const row = Math.floor(y / down) * width;
+        for (let x = 0; x < canvas.width; ++x) {
+            const at = 4 * (y * canvas.width + x);
+            const from = 4 * (row + Math.floor(x / across));
+            for (let c = 0; c < 4; ++c) {
+                if (shown[at + c] !== expected[from + c]) {
                     return false;
                 }
-                const across = canvas.width / width;
-                const down = canvas.height / height;
-                const expected = Uint8Array.from(atob(rgba), (c) => c.charCodeAt(0));
-                const context = canvas.getContext('2d');
-                const shown = context.getImageData(0, 0, canvas.width, canvas.height).data;
-                for (let y = 0; y < canvas.height; ++y) {
-                    const row = Math.floor(y / down) * width;
-                    for (let x = 0; x < canvas.width; ++x) {
-                        const at = 4 * (y * canvas.width + x);
-                        const from = 4 * (row + Math.floor(x / across));
-                        for (let c = 0; c < 4; ++c) {
-                            if (shown[at + c] !== expected[from + c]) {
-                                return false;
-                            }
-                        }
-                    }
-                }
-                const box = canvas.getBoundingClientRect();
-                return {
-                    width: canvas.width,
-                    height: canvas.height,
-                    boxWidth: box.width,
-                    boxHeight: box.height,
-                };
-            },
-            picture,
-            { polling: 100, timeout: stepTimeoutMs },
-        );
+            }
+        }
+    }
+    const box = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, boxWidth: box.width, boxHeight: box.height };
+}
+
+// Waits until the canvas shows the picture (canvasShows). Returns the canvas's size and
+// its box on the page.
+export async function waitForScreen(page, picture, what) {
+    try {
+        const handle = await page.waitForFunction(canvasShows, picture, { polling: 100, timeout: stepTimeoutMs });
         return await handle.jsonValue();
     } catch (e) {
         return fail(`the canvas never showed ${what}: ${e.message}`);
