@@ -24,8 +24,8 @@
 //    to kveldar-headless's bytes and KVELDAR.BAK appears beside it, the same as
 //    kveldar-headless's; the next visit offers the folder again, and setting 0 there
 //    restores DOOM.WAD. With kveldar-headless's changed WAD and KVELDAR.BAK placed there,
-//    Ctrl+C at the menu leaves both as they were, and setting 0 restores the original from
-//    that KVELDAR.BAK.
+//    Ctrl+C at the menu, and Ctrl+C while setting 0's changes are written into the WAD,
+//    leave both as they were; then setting 0 restores the original from that KVELDAR.BAK.
 // 8. A WAD padded to 320 MB (sparse, after its directory): setting 3 gives a download
 //    equal to kveldar-headless's result on the same padded WAD.
 // No visit may log an error in the console.
@@ -162,10 +162,20 @@ function sha256(file) {
 }
 
 // The page's private file system stands in for the user's DOOM folder: the folder picker
-// answers with its folder "doom".
+// answers with its folder "doom". Once window.breakOnWrite is set, the first write at a
+// position (the WAD's changes going into its file) is preceded by Ctrl+C on the screen.
 function pickPrivateFolder() {
     window.showDirectoryPicker = async () =>
         (await navigator.storage.getDirectory()).getDirectoryHandle('doom', { create: true });
+    const write = FileSystemWritableFileStream.prototype.write;
+    FileSystemWritableFileStream.prototype.write = function (data) {
+        if (window.breakOnWrite && data && data.position !== undefined) {
+            window.breakOnWrite = false;
+            const ctrlC = { key: 'c', code: 'KeyC', ctrlKey: true, bubbles: true };
+            document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown', ctrlC));
+        }
+        return write.call(this, data);
+    };
 }
 
 // Makes the folder "doom" hold exactly these files: name -> address on the test's server.
@@ -197,12 +207,19 @@ async function folderDigests(page) {
     });
 }
 
-function expectFolder(digests, expected, what) {
+// Waits until the folder "doom" holds exactly the expected files (name -> SHA-256): a
+// stopped run's writable may still be going away when the page says it stopped.
+async function expectFolder(page, expected, what) {
     const shown = (d) =>
         Object.entries(d).sort().map(([name, digest]) => `${name} ${digest.slice(0, 12)}`).join(', ');
-    if (shown(digests) !== shown(expected)) {
-        fail(`${what}: the folder holds ${shown(digests)}, not ${shown(expected)}`);
+    let holds = '';
+    for (const end = Date.now() + stepTimeoutMs; Date.now() < end; await page.waitForTimeout(100)) {
+        holds = shown(await folderDigests(page));
+        if (holds === shown(expected)) {
+            return;
+        }
     }
+    fail(`${what}: the folder holds ${holds}, not ${shown(expected)}`);
 }
 
 // Types a setting and answers the closing waits; resolves once the page says it is done.
@@ -354,7 +371,7 @@ async function main() {
         await page.locator('#folder-button').click();
         await waitForScreen(page, title, 'the title in the folder');
         await runSetting(page, '3', thirdClosing, 'in the folder');
-        expectFolder(await folderDigests(page), { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
+        await expectFolder(page, { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
                      'after setting 3 in the folder');
         if ((await offeredNames(page)).length !== 0) {
             fail(`the folder's run offered downloads: ${await offeredNames(page)}`);
@@ -366,7 +383,7 @@ async function main() {
         await page.locator('#again-button', { hasText: 'Open doom again' }).click();
         await waitForScreen(page, title, 'the title in the remembered folder');
         await runSetting(page, '0', thirdClosing, 'after setting 0 in the folder');
-        expectFolder(await folderDigests(page), { 'DOOM.WAD': original, 'KVELDAR.BAK': headlessBackup },
+        await expectFolder(page, { 'DOOM.WAD': original, 'KVELDAR.BAK': headlessBackup },
                      'after setting 0 on the next visit');
         console.log('folder, next visit: the folder offered again; setting 0 restored DOOM.WAD');
 
@@ -375,12 +392,26 @@ async function main() {
         await waitForScreen(page, title, 'the title beside kveldar-headless\'s files');
         await page.locator('#screen').press('Control+c');
         await page.waitForFunction(() => /Ctrl\+C/.test(document.getElementById('status').textContent));
-        expectFolder(await folderDigests(page), { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
+        await expectFolder(page, { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
                      'after Ctrl+C');
+        await page.locator('#again-button').click();
+        await waitForScreen(page, title, 'the title before Ctrl+C while the WAD is written');
+        await page.evaluate(() => {
+            window.breakOnWrite = true;
+        });
+        await page.locator('#screen').press('0');
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => /Ctrl\+C/.test(document.getElementById('status').textContent));
+        if (await page.evaluate(() => window.breakOnWrite)) {
+            fail('the WAD was never written, so Ctrl+C did not come while it was');
+        }
+        await expectFolder(page, { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
+                     'after Ctrl+C while the WAD was written');
+        console.log(`folder: Ctrl+C while the WAD is written: "${await status(page)}"`);
         await page.locator('#again-button').click();
         await waitForScreen(page, title, 'the title after Ctrl+C');
         await runSetting(page, '0', thirdClosing, 'with kveldar-headless\'s KVELDAR.BAK');
-        expectFolder(await folderDigests(page), { 'DOOM.WAD': original, 'KVELDAR.BAK': headlessBackup },
+        await expectFolder(page, { 'DOOM.WAD': original, 'KVELDAR.BAK': headlessBackup },
                      'after setting 0 with kveldar-headless\'s KVELDAR.BAK');
         console.log('folder: Ctrl+C left both files; kveldar-headless\'s KVELDAR.BAK restores the WAD');
         await page.close();
