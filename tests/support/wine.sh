@@ -1,6 +1,8 @@
 # Sourced by the tests that run the Windows programs. use_wine PREFIX points Wine at the
 # prefix PREFIX (inside the build folder, never ~/.wine) and keeps its log quiet; boot_wine
-# PREFIX makes the prefix once (wineboot, about ten seconds), one test at a time.
+# PREFIX makes the prefix once (wineboot, about ten seconds) and waits until its processes
+# are gone. Each test has a prefix of its own: the desktop process Wine starts in a prefix
+# keeps the display of the program that started it.
 use_wine() {
     export WINEPREFIX=$1 WINEDEBUG=-all
     # No Mono or Gecko install prompts: the programs need neither.
