@@ -134,4 +134,7 @@ add_custom_command(
     BYPRODUCTS ${dos_dir}/kveldar.elf ${dos_dir}/KVELDAR.DOC
     COMMENT "Linking the DOS program KVELDAR.COM")
 add_custom_target(kveldar_dos ALL DEPENDS ${kveldar_com})
-install(FILES ${kveldar_com} DESTINATION bin)
+# Installed for copying into DOSBox or onto a DOS machine; the Debian package leaves it out
+# (the DOS zip carries it).
+include(GNUInstallDirs)
+install(FILES ${kveldar_com} DESTINATION ${CMAKE_INSTALL_DATADIR}/kveldar COMPONENT dos)

@@ -101,7 +101,7 @@ int answer(const char *program, const Request &request, const char *keys_line) {
             "%s\n"
             "Exit status: 0 done, 1 no WAD or the run refused or failed (a line on standard\n"
             "error says why), 2 wrong arguments, 130 stopped by a break at a key wait.\n"
-            "The manual is KVELDAR.DOC, installed beside the program.\n",
+            "The manual is KVELDAR.DOC, beside the program (installed: share/doc/kveldar/).\n",
             keys_line);
         return 0;
     case Request::Action::version:
