@@ -146,7 +146,13 @@ if [ -f "$zip" ]; then
         [ -f "$page/$file" ] || fail "the web zip has no $file"
     done
     cmp "$source_dir/KVELDAR.DOC" "$page/KVELDAR.DOC" || fail "the web zip's KVELDAR.DOC"
-    echo "web zip: the page folder with KVELDAR.DOC"
+    # The page links the manual, and the link leads to a file in the folder.
+    links=$(grep -o 'href="KVELDAR\.DOC[^"]*"' "$page/index.html" | sed 's/^href="//; s/"$//')
+    [ -n "$links" ] || fail "the web page has no link to the manual"
+    for link in $links; do
+        [ -f "$page/$link" ] || fail "the web page links $link, which the zip lacks"
+    done
+    echo "web zip: the page folder with KVELDAR.DOC, linked from the page ($links)"
 fi
 
 tarball=$dist/kveldar-$version.tar.gz
