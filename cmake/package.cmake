@@ -40,12 +40,12 @@ foreach(page ${man_pages})
     configure_file(${PROJECT_SOURCE_DIR}/packaging/${page}.6.in ${package_dir}/${page}.6 @ONLY)
     list(APPEND man_files ${package_dir}/${page}.6.gz)
 endforeach()
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
     OUTPUT ${package_dir}/changelog
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.py
-            ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${KVELDAR_MAINTAINER} ${package_dir}/changelog
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.py
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            -DOUT=${package_dir}/changelog -DMAINTAINER=${KVELDAR_MAINTAINER}
+            -P ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.cmake
     COMMENT "Writing CHANGELOG.md as a Debian changelog"
     VERBATIM)
 foreach(text ${man_files} ${package_dir}/changelog.gz)
