@@ -192,13 +192,20 @@ async function fillFolder(page, files) {
     }, files);
 }
 
-// The files of the folder "doom": name -> SHA-256 in hex.
+// The files of the folder "doom": name -> SHA-256 in hex. A file that goes or changes
+// while it is read (a writable's swap file, being aborted) shows as "changing".
 async function folderDigests(page) {
     return page.evaluate(async () => {
         const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('doom');
         const digests = {};
         for await (const [name, handle] of folder.entries()) {
-            const bytes = await (await handle.getFile()).arrayBuffer();
+            let bytes;
+            try {
+                bytes = await (await handle.getFile()).arrayBuffer();
+            } catch (e) {
+                digests[name] = `changing (${e.name})`;
+                continue;
+            }
             digests[name] = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
                 .map((b) => b.toString(16).padStart(2, '0'))
                 .join('');
@@ -214,7 +221,11 @@ async function expectFolder(page, expected, what) {
         Object.entries(d).sort().map(([name, digest]) => `${name} ${digest.slice(0, 12)}`).join(', ');
     let holds = '';
     for (const end = Date.now() + stepTimeoutMs; Date.now() < end; await page.waitForTimeout(100)) {
-        holds = shown(await folderDigests(page));
+        try {
+            holds = shown(await folderDigests(page));
+        } catch (e) {
+            holds = e.message; // the folder's listing changed while it was read
+        }
         if (holds === shown(expected)) {
             return;
         }
@@ -281,6 +292,18 @@ async function main() {
         if (await page.locator('#keypad').isVisible()) {
             fail('the keypad shows beside a keyboard');
         }
+        // The screens send the user to KVELDAR.DOC: one click away, shown as a page.
+        const [manual] = await Promise.all([
+            context.waitForEvent('page'),
+            page.locator('a', { hasText: 'KVELDAR.DOC' }).click(),
+        ]);
+        await manual.waitForLoadState();
+        const doc = fs.readFileSync(new URL('../../KVELDAR.DOC', import.meta.url), 'latin1');
+        if ((await manual.title()) !== 'KVELDAR.DOC' ||
+            (await manual.locator('pre').textContent()) !== doc.replace(/\r\n/g, '\n')) {
+            fail('the page\'s link does not show KVELDAR.DOC as it is');
+        }
+        await manual.close();
         await page.close();
 
         // 2. The second visit: the changed WAD, setting 0.
@@ -476,6 +499,6 @@ async function main() {
 }
 
 main().catch((e) => {
-    console.error(e.message);
+    console.error(e.stack);
     process.exit(1);
 });
