@@ -9,7 +9,7 @@
 int main(int argc, char **argv) {
     const char *const program = "kveldar";
     windows_console::utf8_arguments(&argc, &argv);
-    windows_console::attach_parent_console();
+    windows_console::attach_parent_console(windows_window::ask_break);
     const host_program::Request request = host_program::parse(argc, argv);
     if (request.action != host_program::Request::Action::run) {
         return host_program::answer(

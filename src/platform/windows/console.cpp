@@ -31,15 +31,51 @@ void console_output_in_utf8() {
     }
 }
 
+void (*break_handler)(); // the program's own way to take a break, or nullptr
+
 BOOL WINAPI on_console_break(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+        if (break_handler != nullptr) {
+            break_handler();
+            return TRUE;
+        }
+        restore_code_page();
+        ExitProcess(break_status);
     case CTRL_CLOSE_EVENT:
         restore_code_page();
         ExitProcess(break_status);
     default:
         return FALSE;
+    }
+}
+
+// Standard output and error when they had nowhere to go (a double-click in Explorer): kept
+// in temporary files, deleted when closed, and shown in a message box at the end.
+bool kept[2];
+
+bool keep_in_temporary_file(FILE *stream) {
+    wchar_t folder[MAX_PATH], name[MAX_PATH];
+    return GetTempPathW(MAX_PATH, folder) != 0 && GetTempFileNameW(folder, L"kvl", 0, name) != 0 &&
+           _wfreopen(name, L"w+D", stream) != nullptr;
+}
+
+void show_kept_lines() {
+    char text[4096];
+    size_t n = 0;
+    FILE *const streams[2] = {stdout, stderr};
+    for (int i = 0; i < 2; ++i) {
+        if (kept[i]) {
+            fflush(streams[i]);
+            rewind(streams[i]);
+            n += fread(text + n, 1, sizeof text - 1 - n, streams[i]);
+        }
+    }
+    text[n] = 0;
+    wchar_t wide[4096];
+    if (n > 0 && windows_text::to_wide(text, wide, sizeof wide / sizeof wide[0])) {
+        MessageBoxW(nullptr, wide, L"kveldar", MB_OK | MB_ICONERROR);
     }
 }
 
@@ -80,10 +116,18 @@ void start_console_program() {
     SetConsoleCtrlHandler(on_console_break, TRUE);
 }
 
-void attach_parent_console() {
+void attach_parent_console(void (*on_break)()) {
     const bool out_free = !has_place(STD_OUTPUT_HANDLE);
     const bool err_free = !has_place(STD_ERROR_HANDLE);
-    if ((!out_free && !err_free) || !AttachConsole(ATTACH_PARENT_PROCESS)) {
+    if (!out_free && !err_free) {
+        return;
+    }
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+        kept[0] = out_free && keep_in_temporary_file(stdout);
+        kept[1] = err_free && keep_in_temporary_file(stderr);
+        if (kept[0] || kept[1]) {
+            atexit(show_kept_lines);
+        }
         return;
     }
     if (out_free) {
@@ -93,6 +137,7 @@ void attach_parent_console() {
         freopen("CONOUT$", "w", stderr);
     }
     console_output_in_utf8();
+    break_handler = on_break;
     SetConsoleCtrlHandler(on_console_break, TRUE);
 }
 

@@ -13,8 +13,10 @@ void utf8_arguments(int *argc, char ***argv);
 // Ctrl+C, Ctrl+Break or closing the console ending the program with status 130.
 void start_console_program();
 
-// For the window program, which has no console of its own: where standard output or error
-// goes nowhere, because it was started from a console, it goes to that console.
-void attach_parent_console();
+// For the window program, which has no console of its own, for standard output and error
+// where they go nowhere: started from a console, they go to that console, and Ctrl+C or
+// Ctrl+Break there calls on_break (from another thread); started from Explorer, what they
+// say is shown in a message box when the program ends.
+void attach_parent_console(void (*on_break)());
 
 } // namespace windows_console

@@ -329,6 +329,14 @@ bool start() {
     return true;
 }
 
+void ask_break() {
+    if (window != nullptr) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    } else {
+        exit(break_status);
+    }
+}
+
 void finish() {
     if (adapter::screen.mode != platform::mode_graphics) {
         return;
