@@ -23,7 +23,8 @@
 //    file system holding the Freedoom WAD as DOOM.WAD): setting 3 changes DOOM.WAD in place
 //    to kveldar-headless's bytes and KVELDAR.BAK appears beside it, the same as
 //    kveldar-headless's; the next visit offers the folder again, and setting 0 there
-//    restores DOOM.WAD. With kveldar-headless's changed WAD and KVELDAR.BAK placed there,
+//    restores DOOM.WAD. Ctrl+C while the first run writes KVELDAR.BAK leaves no trace of it.
+//    With kveldar-headless's changed WAD and KVELDAR.BAK placed there,
 //    Ctrl+C at the menu, and Ctrl+C while setting 0's changes are written into the WAD,
 //    leave both as they were; then setting 0 restores the original from that KVELDAR.BAK.
 // 8. A WAD padded to 320 MB (sparse, after its directory): setting 3 gives a download
@@ -162,14 +163,15 @@ function sha256(file) {
 }
 
 // The page's private file system stands in for the user's DOOM folder: the folder picker
-// answers with its folder "doom". Once window.breakOnWrite is set, the first write at a
-// position (the WAD's changes going into its file) is preceded by Ctrl+C on the screen.
+// answers with its folder "doom". Once window.breakOnWrite is set, the next write of a
+// whole file (KVELDAR.BAK), or with breakOnWrite 'position' the next write at a position
+// (the WAD's changes going into its file), is preceded by Ctrl+C on the screen.
 function pickPrivateFolder() {
     window.showDirectoryPicker = async () =>
         (await navigator.storage.getDirectory()).getDirectoryHandle('doom', { create: true });
     const write = FileSystemWritableFileStream.prototype.write;
     FileSystemWritableFileStream.prototype.write = function (data) {
-        if (window.breakOnWrite && data && data.position !== undefined) {
+        if (window.breakOnWrite && (data.position !== undefined) === (window.breakOnWrite === 'position')) {
             window.breakOnWrite = false;
             const ctrlC = { key: 'c', code: 'KeyC', ctrlKey: true, bubbles: true };
             document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown', ctrlC));
@@ -391,6 +393,16 @@ async function main() {
 
         page = await visit(context, url, errors, pickPrivateFolder);
         await fillFolder(page, { 'DOOM.WAD': '/files/freedoom1.wad' });
+        await page.evaluate(() => {
+            window.breakOnWrite = 'file';
+        });
+        await page.locator('#folder-button').click();
+        await page.waitForFunction(() => /Ctrl\+C/.test(document.getElementById('status').textContent));
+        if (await page.evaluate(() => window.breakOnWrite)) {
+            fail('KVELDAR.BAK was never written, so Ctrl+C did not come while it was');
+        }
+        await expectFolder(page, { 'DOOM.WAD': original }, 'after Ctrl+C while KVELDAR.BAK was written');
+        console.log(`folder: Ctrl+C while KVELDAR.BAK is written: "${await status(page)}"`);
         await page.locator('#folder-button').click();
         await waitForScreen(page, title, 'the title in the folder');
         await runSetting(page, '3', thirdClosing, 'in the folder');
@@ -420,7 +432,7 @@ async function main() {
         await page.locator('#again-button').click();
         await waitForScreen(page, title, 'the title before Ctrl+C while the WAD is written');
         await page.evaluate(() => {
-            window.breakOnWrite = true;
+            window.breakOnWrite = 'position';
         });
         await page.locator('#screen').press('0');
         await page.keyboard.press('Enter');
