@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kveldar.exe for real: under Wine on Xvfb, on a copy of the Freedoom WAD, keys typed with
 # xdotool. At the menu a capture of the window is the Linux kveldar-headless's menu screen
-# after the scaling rule, to the pixel; a number and Enter then leave the WAD and
+# after the scaling rule, to the pixel, in the window and in full screen (Alt+Enter); a number and Enter then leave the WAD and
 # KVELDAR.BAK as kveldar-headless does for the same keys, with status 0. Closing the
 # window at the menu (Alt+F4), or Ctrl+C, is status 130 with the WAD untouched.
 #
@@ -70,6 +70,19 @@ for _ in $(seq 50); do
 done
 echo "menu: $(identify -format '%wx%h' menu.png), $differ pixels differ from the scaled screen"
 [ "$differ" = 0 ] || exit 1
+# Alt+Enter: the whole screen, the picture 4:3 in its middle by the same rule; and back.
+for expected in 1280x1024 960x720; do
+    xdotool key alt+Return
+    for _ in $(seq 50); do
+        import -window "$window" full.png
+        [ "$(identify -format '%wx%h' full.png)" = "$expected" ] &&
+            differ=$(python3 "$support/scale_picture.py" headless/screen-01.png full.png) &&
+            [ "$differ" = 0 ] && break
+        sleep 0.2
+    done
+    echo "Alt+Enter: $(identify -format '%wx%h' full.png), $differ pixels differ from the scaled screen"
+    [ "$(identify -format '%wx%h' full.png)" = "$expected" ] && [ "$differ" = 0 ] || exit 1
+done
 xdotool type --delay 60 "2"
 xdotool key Return
 sleep 0.5
