@@ -38,7 +38,7 @@ echo "== fuzzing"
 # with the target's log. What ran is reported from libFuzzer's own statistics.
 fuzz_targets=(fuzz_run fuzz_title fuzz_backup fuzz_keys)
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DKVELDAR_FUZZ=ON -DKVELDAR_TESTS=OFF \
-    -DKVELDAR_SDL=OFF -DKVELDAR_DOS=OFF -DKVELDAR_WEB=OFF -DKVELDAR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DKVELDAR_SDL=OFF -DKVELDAR_DOS=OFF -DKVELDAR_WEB=OFF -DKVELDAR_WINDOWS=OFF -DKVELDAR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz -j"$jobs" --target "${fuzz_targets[@]}"
 fuzz() {
     local target=$1 log="build/fuzz/$1.log"
