@@ -355,6 +355,35 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
         {"a backup one byte long",
          [] { fake::files["KVELDAR.BAK"].bytes = Bytes(ThingRecord::bytes * 31 + 1, 0); },
          Status::backup_mismatch},
+        {"a backup with one record's flags changed",
+         [] {
+             Bytes backup = concat(sample_things());
+             backup[ThingRecord::bytes * 17 + ThingRecord::flags_at] ^= 1;
+             fake::files["KVELDAR.BAK"].bytes = backup;
+         },
+         Status::backup_foreign},
+        {"a backup of the same sizes from other maps",
+         [] {
+             // Each map's records in reverse order, as another edit of the maps might
+             // have them.
+             Bytes other;
+             for (const Bytes &map : sample_things()) {
+                 for (size_t k = map.size(); k > 0; k -= ThingRecord::bytes) {
+                     other.insert(other.end(),
+                                  map.end() - static_cast<long>(map.size() - k) -
+                                      ThingRecord::bytes,
+                                  map.end() - static_cast<long>(map.size() - k));
+                 }
+             }
+             fake::files["KVELDAR.BAK"].bytes = other;
+         },
+         Status::backup_foreign},
+        {"a backup that cannot be read",
+         [] {
+             fake::files["KVELDAR.BAK"].bytes = concat(sample_things());
+             fake::failing_read = 1; // the first brings in the whole WAD, the next the backup
+         },
+         Status::backup_unreadable},
         {"a backup that cannot be opened",
          [] {
              fake::files["KVELDAR.BAK"].bytes = Bytes(ThingRecord::bytes * 31, 0);
@@ -364,14 +393,17 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
         {"a backup write that fails", [] { fake::writes_left = 25; }, Status::backup_not_created},
         {"a backup close that fails", [] { fake::fail_close = true; }, Status::backup_not_created},
         {"a rename that fails", [] { fake::fail_rename = true; }, Status::backup_not_created},
+        {"a backup that cannot be flushed to the disk", [] { fake::fail_commit = true; },
+         Status::backup_not_created},
         {"a backup that cannot be created", [] { fake::unopenable.push_back("KVELDAR.$$$"); },
          Status::backup_not_created},
     };
     for (const Case &c : cases) {
         fake::files.clear();
         fake::unopenable.clear();
-        fake::writes_left = -1;
-        fake::fail_close = fake::fail_rename = false;
+        fake::writes_left = fake::failing_read = -1;
+        fake::raw_reads = 0;
+        fake::fail_close = fake::fail_rename = fake::fail_commit = false;
         fake::files["doom1.wad"].bytes = make_wad(maps(sample_things()));
         c.arrange();
         const std::map<std::string, fake::File> before = fake::files;

@@ -427,6 +427,10 @@ TEST(OddFiles, ABackupThatCannotBeReadRefusesTheRun) {
     run = run_in(dir, "3\n\n\n", as_user());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(read_file(dir / "doom1.wad") == good);
-    EXPECT_TRUE(screen_text::shows_text(read_png(screen(dir, 1)).pixels.data(), 0, 2,
-                                        "Error: KVELDAR.BAK cannot be read."));
+    const Png shown = read_png(screen(dir, 1));
+    EXPECT_TRUE(screen_text::shows_text(shown.pixels.data(), 0, 2,
+                                        "Error opening KVELDAR.BAK: Permission denied."));
+    EXPECT_TRUE(screen_text::shows_text(shown.pixels.data(), 0, 3, "Nothing was changed."));
+    EXPECT_EQ(run.err, "kveldar-headless: opening KVELDAR.BAK failed: Permission denied; "
+                       "nothing was changed\n");
 }

@@ -90,8 +90,7 @@ TEST(HostFiles, AFailureKeepsItsPathAndTheSystemsReason) {
     touch(dir / "KVELDAR.$$$");
     touch(dir / "KVELDAR.BAK");
     EXPECT_FALSE(platform::rename_file("KVELDAR.$$$", "KVELDAR.BAK"));
-    EXPECT_EQ(fs::path(host_files::last_failure()->path), dir / "KVELDAR.BAK");
-    EXPECT_STREQ(host_files::last_failure()->reason, "File exists");
+    EXPECT_STREQ(platform::reason_text(platform::file_reason()), "File exists");
 }
 
 TEST(HostFiles, AFolderPathTooLongIsRefused) {

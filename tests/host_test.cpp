@@ -145,6 +145,10 @@ TEST(HostCases, WhatUsersMeet) {
     const Bytes one_map = one_map_pwad();
     const std::string keys = "6\n\n\n";
     auto just_wad = [&](const fs::path &d) { put(d, "doom1.wad", free1); };
+    const std::string foreign_backup_err =
+        "$PROGRAM: KVELDAR.BAK does not match the maps of doom1.wad (it may belong to another "
+        "WAD, or the maps were edited since it was made); nothing was changed; move it away to "
+        "start afresh from the maps as they are now\n";
     const std::vector<HostCase> cases = {
         // WADs and backups as users have them.
         {"a DOOM II WAD",
@@ -273,6 +277,72 @@ TEST(HostCases, WhatUsersMeet) {
                                         "of this WAD need " + std::to_string(backup.size()) +
                                             ". It may belong to another WAD or be cut short."));
          }},
+        {"a backup with one record's x changed",
+         {},
+         [&](const fs::path &d) {
+             put(d, "doom1.wad", free1);
+             Bytes edited = backup;
+             ++edited[10 * 500];
+             put(d, "KVELDAR.BAK", edited);
+         },
+         keys,
+         1,
+         foreign_backup_err,
+         "doom1.wad",
+         false,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 1),
+         false,
+         false,
+         [&](const fs::path &d, const Ran &) {
+             EXPECT_FALSE(read_file(d / "KVELDAR.BAK") == backup) << "the backup was rewritten";
+             EXPECT_TRUE(shows_anywhere(screen(d, 1), "move KVELDAR.BAK away and run KVELDAR "
+                                                      "again."));
+         }},
+        {"a backup from another WAD of the same map sizes",
+         {},
+         [&](const fs::path &d) {
+             put(d, "doom1.wad", free1);
+             // The same records in another order in every map, as another edit of the maps
+             // would have them.
+             Bytes other = backup;
+             size_t from = 0;
+             for (const auto &[offset, size] : things_lumps(free1)) {
+                 const size_t records = size / 10;
+                 for (size_t k = 0; k < records / 2; ++k) {
+                     std::swap_ranges(other.begin() + static_cast<long>(from + 10 * k),
+                                      other.begin() + static_cast<long>(from + 10 * k + 10),
+                                      other.begin() +
+                                          static_cast<long>(from + 10 * (records - 1 - k)));
+                 }
+                 from += 10 * records;
+             }
+             put(d, "KVELDAR.BAK", other);
+         },
+         keys,
+         1,
+         foreign_backup_err,
+         "doom1.wad",
+         false,
+         with_screens({"KVELDAR.BAK", "doom1.wad"}, 1)},
+        {"a folder named KVELDAR.$$$ beside the WAD",
+         {},
+         [&](const fs::path &d) {
+             put(d, "doom1.wad", free1);
+             fs::create_directory(d / "KVELDAR.$$$");
+         },
+         keys,
+         1,
+         "$PROGRAM: opening KVELDAR.$$$ failed: Is a directory; KVELDAR.BAK could not be made, "
+         "nothing was changed\n",
+         "doom1.wad",
+         false,
+         with_screens({"KVELDAR.$$$", "doom1.wad"}, 1),
+         false,
+         false,
+         [&](const fs::path &d, const Ran &) {
+             EXPECT_TRUE(shows_anywhere(screen(d, 1), "Error opening KVELDAR.$$$: Is a "
+                                                      "directory."));
+         }},
         {"a WAD write that fails (a file size limit far below the WAD's)",
          {},
          just_wad,
@@ -325,7 +395,9 @@ TEST(HostCases, WhatUsersMeet) {
          },
          keys,
          1,
-         "$PROGRAM: cannot write KVELDAR.BAK: Permission denied; nothing was changed\n"
+         "$PROGRAM: opening KVELDAR.$$$ failed: Permission denied; KVELDAR.BAK could not be "
+         "made, "
+         "nothing was changed\n"
          "$PROGRAM: cannot write screen-01.png: Permission denied\n",
          "doom1.wad",
          false,

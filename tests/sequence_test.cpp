@@ -227,16 +227,23 @@ TEST(Sequence, TheFailureReportSaysHowTheRunEnded) {
 
 TEST(Sequence, AFailedWadWriteIsNotReportedAsSuccess) {
     small_wad();
-    fake::files["KVELDAR.BAK"].bytes = things({1, 2001, 3001, 3004, 2035, 5});
+    Bytes backup = things({1, 2001, 3001});
+    const Bytes second = things({3004, 2035, 5});
+    backup.insert(backup.end(), second.begin(), second.end());
+    fake::files["KVELDAR.BAK"].bytes = backup;
     fake::writes_left = 0; // the disk takes no byte more
     EXPECT_EQ(run_with("4\r"), sequence::exit_failed);
     EXPECT_EQ(fake::mode, 0x13);
-    bool said = false;
+    std::string shown;
     for (int row = 0; row < 25; ++row) {
-        said = said || row_text(fake::frame, row) == as_drawn("run KVELDAR again to restore "
-                                                              "them from KVELDAR.BAK.");
+        shown += row_text(fake::frame, row) + "\n";
     }
-    EXPECT_TRUE(said);
+    EXPECT_NE(shown.find(as_drawn("Error writing doom1.wad: disk error.") + "\n" +
+                         as_drawn("The maps may be half changed: run KVELDAR again to restore "
+                                  "them") +
+                         "\n" + as_drawn("from KVELDAR.BAK.")),
+              std::string::npos)
+        << shown;
     EXPECT_EQ(fake::open_handles(), 0);
 }
 
@@ -302,11 +309,25 @@ TEST(Sequence, TheTitleAndEachProgressValueAreShownWithoutAKeyWait) {
 TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
     using episode::Status;
     std::vector<std::string> texts;
-    for (Status status : {Status::no_maps, Status::things_too_big, Status::things_misplaced,
-                          Status::backup_unreadable, Status::backup_read_failed,
-                          Status::backup_not_created, Status::wad_write_failed}) {
+    const Status statuses[] = {
+        Status::no_maps,           Status::things_too_big,     Status::things_misplaced,
+        Status::backup_unreadable, Status::backup_read_failed, Status::backup_not_created,
+        Status::wad_write_failed,  Status::backup_foreign,     Status::wad_unreadable,
+        Status::wad_read_failed};
+    // Without a failed file operation behind them, and with one of each kind.
+    for (Status status : statuses) {
         texts.push_back(sequence::refusal_text(status));
     }
+    for (platform::Failed failed :
+         {platform::Failed::open, platform::Failed::read, platform::Failed::write,
+          platform::Failed::flush, platform::Failed::close, platform::Failed::rename,
+          platform::Failed::remove}) {
+        episode::file_failure = {"KVELDAR.$$$", failed, fake::io_error};
+        for (Status status : statuses) {
+            texts.push_back(sequence::refusal_text(status));
+        }
+    }
+    episode::file_failure = {};
     // The widest sizes a backup can have and nine maps of 1000 records can need.
     episode::backup_bytes_found = 4294967295u;
     episode::backup_bytes_needed = 90000;

@@ -70,16 +70,54 @@ TEST(Stream, ModesAndMissingFiles) {
     EXPECT_EQ(fake::open_handles(), 0);
 }
 
-TEST(Stream, WriteFailuresStickAndShowOnFlushAndClose) {
+TEST(Stream, AFailedWriteSticksAndIsNeverWrittenAgain) {
     fake::files["f"].bytes = counting(100);
     platform::Stream *s = platform::open("f", OpenMode::update);
-    fake::writes_left = 2;
-    platform::write(s, "xyz", 3);
+    ASSERT_TRUE(platform::seek(s, 10));
+    EXPECT_EQ(platform::write(s, "xyz", 3), 3u); // buffered
+    const long writes_before = fake::raw_writes;
+    fake::failing_write = writes_before;
     EXPECT_FALSE(platform::flush(s));
-    fake::writes_left = -1;
-    EXPECT_FALSE(platform::flush(s)); // the lost byte stays lost
+    EXPECT_EQ(platform::stream_error(s).failed, platform::Failed::write);
+    EXPECT_EQ(platform::stream_error(s).reason, fake::io_error);
+    EXPECT_EQ(platform::write(s, "a", 1), 0u) << "a failed stream takes no more bytes";
+    EXPECT_FALSE(platform::commit(s));
+    platform::StreamError error = {};
+    EXPECT_FALSE(platform::close(s, &error));
+    EXPECT_EQ(error.failed, platform::Failed::write) << "the first failure is kept";
+    EXPECT_EQ(fake::raw_writes, writes_before + 1) << "the failed block was written again";
+    EXPECT_EQ(fake::files["f"].bytes, counting(100));
+    EXPECT_EQ(fake::open_handles(), 0);
+}
+
+TEST(Stream, AFailedReadGivesNoBytesFromThenOn) {
+    fake::files["f"].bytes = counting(30000);
+    platform::Stream *s = platform::open("f", OpenMode::read);
+    uint8_t bytes[3] = {};
+    EXPECT_EQ(platform::read(s, bytes, 3), 3u);
+    ASSERT_TRUE(platform::seek(s, 20000)); // outside the buffered window
+    fake::failing_read = fake::raw_reads;
+    EXPECT_EQ(platform::read(s, bytes, 3), 0u);
+    EXPECT_EQ(platform::stream_error(s).failed, platform::Failed::read);
+    // The next raw read would work: the stream still gives nothing, even where it had
+    // bytes in its buffer before.
+    EXPECT_EQ(platform::read_byte(s), platform::end_of_file);
+    EXPECT_FALSE(platform::seek(s, 0));
+    EXPECT_EQ(platform::read(s, bytes, 3), 0u);
     EXPECT_FALSE(platform::close(s));
     EXPECT_EQ(fake::open_handles(), 0);
+}
+
+TEST(Stream, CommitPutsTheBufferedBytesOnTheDiskFirst) {
+    fake::file_log.clear();
+    platform::Stream *s = platform::open("f", OpenMode::write);
+    EXPECT_EQ(platform::write(s, "abc", 3), 3u);
+    EXPECT_TRUE(platform::commit(s));
+    EXPECT_EQ(fake::file_log, (std::vector<std::string>{"write f", "commit f"}));
+    fake::fail_commit = true;
+    EXPECT_FALSE(platform::commit(s));
+    EXPECT_EQ(platform::stream_error(s).failed, platform::Failed::flush);
+    EXPECT_FALSE(platform::close(s));
 }
 
 TEST(Stream, FilesRenameOnlyOntoFreeNames) {

@@ -9,7 +9,7 @@ install_missing g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libg
     console-data freedoom xvfb xdotool x11-utils imagemagick clang-format clang-14 \
     libclang-rt-14-dev dosbox emscripten chromium firefox-esr nodejs python3 chocolate-doom \
     g++-mingw-w64-x86-64 wine wine64 lintian dpkg-dev desktop-file-utils appstream zip unzip \
-    man-db groff-base git
+    man-db groff-base git strace
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
 command -v npm >/dev/null || install_missing npm
 

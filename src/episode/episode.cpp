@@ -8,7 +8,10 @@
 // checked against the WAD's maps before anything is written. A map that has no marker or
 // no THINGS lump is skipped alike when the file is made, restored and transformed. An empty
 // file cannot be the backup of maps that have records (a first run stopped before it wrote
-// any, or a file made by hand), so it is replaced like a missing one.
+// any, or a file made by hand), so it is replaced like a missing one. Since a run changes
+// nothing but the type of a record, every record of the right backup has the x, y, angle
+// and flags of the WAD's record in its place; one that differs shows a backup made from
+// another WAD, or from these maps before they were edited, and is refused.
 #include "episode/episode.h"
 
 #include "display/screen.h"
@@ -23,6 +26,7 @@ int16_t last_progress;
 uint16_t missing_maps;
 uint32_t backup_bytes_found;
 uint32_t backup_bytes_needed;
+FileFailure file_failure;
 
 namespace {
 
@@ -35,6 +39,30 @@ using wad::ThingRecord;
 
 uint32_t record_count() {
     return wad::current_entry.size / ThingRecord::bytes;
+}
+
+// Keeps what failed for the messages and gives status on.
+Status failed(Status status, const char *file, platform::StreamError error) {
+    file_failure = {file, error.failed, error.reason};
+    return status;
+}
+
+// The same for an operation on a name, with the reason it just failed for.
+Status failed(Status status, const char *file, platform::Failed what) {
+    return failed(status, file, {what, platform::file_reason()});
+}
+
+bool wad_failed() {
+    return wad::wad_error().failed != platform::Failed::nothing;
+}
+
+// A failure of the WAD's stream during the passes: a read or a write (a write comes to
+// light at a seek, since the stream writes its buffer when it moves on).
+Status wad_fault() {
+    const platform::StreamError error = wad::wad_error();
+    return failed(error.failed == platform::Failed::read ? Status::wad_read_failed
+                                                         : Status::wad_write_failed,
+                  wad::wad_name, error);
 }
 
 // Appends the decimal digits of value, right-aligned in at least width characters.
@@ -133,6 +161,11 @@ Status check_maps(uint32_t *total_records) {
         }
         claimed[claimed_count++] = span;
     }
+    if (wad_failed()) {
+        // Read before the maps were searched (the header) or during the searches: a map
+        // may look missing only because its entry could not be read.
+        return failed(Status::wad_unreadable, wad::wad_name, wad::wad_error());
+    }
     if (missing_maps == (1u << map_count) - 1) {
         return Status::no_maps;
     }
@@ -146,19 +179,73 @@ uint32_t next_progress_record(uint32_t k, uint32_t count) {
     return (tenth * count + 9) / 10;
 }
 
-// Opens the existing KVELDAR.BAK when its size fits. Sets *empty, and opens nothing, for
-// an empty file where the maps have records.
+// Whether the records at backup_file's position have, record by record, the x, y, angle
+// and flags of the count records in things_buffer. Sets *read_failed when the backup
+// could not supply them.
+bool backup_matches(uint32_t count, bool *read_failed) {
+    constexpr uint32_t block_records = 50;
+    uint8_t block[block_records * ThingRecord::bytes];
+    for (uint32_t k = 0; k < count; k += block_records) {
+        const uint32_t n = count - k < block_records ? count - k : block_records;
+        if (platform::read(backup_file, block, n * ThingRecord::bytes) != n * ThingRecord::bytes) {
+            *read_failed = true;
+            return false;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            const ThingRecord saved = ThingRecord::at(block, i);
+            const ThingRecord now = ThingRecord::at(things_buffer, k + i);
+            if (saved.x() != now.x() || saved.y() != now.y() || saved.angle() != now.angle() ||
+                saved.flags() != now.flags()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Compares every record of the open backup with the WAD's, then puts the backup back at
+// its start.
+Status check_backup_records() {
+    bool read_failed = false;
+    for (int16_t j = 1; j <= map_count; ++j) {
+        const int16_t things = check_things(j);
+        if (things < 0 && wad_failed()) {
+            return failed(Status::wad_unreadable, wad::wad_name, wad::wad_error());
+        }
+        if (things < 0) {
+            continue;
+        }
+        if (wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
+            return failed(Status::wad_unreadable, wad::wad_name, wad::wad_error());
+        }
+        if (!backup_matches(record_count(), &read_failed)) {
+            if (read_failed) {
+                return failed(Status::backup_unreadable, backup_name,
+                              platform::stream_error(backup_file));
+            }
+            return Status::backup_foreign;
+        }
+    }
+    return platform::seek(backup_file, 0) ? Status::ok : Status::backup_unreadable;
+}
+
+// Opens the existing KVELDAR.BAK when it fits this WAD: its size, then its records. Sets
+// *empty, and opens nothing, for an empty file where the maps have records.
 Status open_existing_backup(uint32_t total_records, bool *empty) {
     *empty = false;
     backup_file = platform::open(backup_name, platform::OpenMode::read);
     if (backup_file == nullptr) {
-        return Status::backup_unreadable;
+        return failed(Status::backup_unreadable, backup_name, platform::Failed::open);
     }
     uint32_t bytes = 0;
     const bool sized = platform::size(backup_file, &bytes);
     const uint32_t needed = total_records * ThingRecord::bytes;
+    Status status = Status::backup_mismatch;
     if (sized && bytes == needed) {
-        return Status::ok;
+        status = check_backup_records();
+        if (status == Status::ok) {
+            return status;
+        }
     }
     platform::close(backup_file);
     backup_file = nullptr;
@@ -168,34 +255,59 @@ Status open_existing_backup(uint32_t total_records, bool *empty) {
     }
     backup_bytes_found = bytes;
     backup_bytes_needed = needed;
-    return Status::backup_mismatch;
+    return status;
 }
 
-// Writes the records to a temporary file and renames it to KVELDAR.BAK once it is whole;
-// replacing removes the (empty) KVELDAR.BAK there first.
+// Writes the records to a temporary file, puts its data on the disk and renames it to
+// KVELDAR.BAK, then puts the folder's new entry on the disk too: after a power cut at any
+// moment the WAD has not been changed yet, or KVELDAR.BAK is whole and in place. Replacing
+// removes the (empty) KVELDAR.BAK there first.
 Status create_backup(bool replacing) {
     platform::Stream *out = platform::open(backup_temp_name, platform::OpenMode::write);
     if (out == nullptr) {
-        return Status::backup_not_created;
+        return failed(Status::backup_not_created, backup_temp_name, platform::Failed::open);
     }
-    bool ok = true;
-    for (int16_t j = 1; j <= map_count && ok; ++j) {
+    Status status = Status::ok;
+    for (int16_t j = 1; j <= map_count && status == Status::ok; ++j) {
         const int16_t things = locate_things(j);
-        if (things < 0) {
+        if (things < 0 && !wad_failed()) {
             continue;
         }
-        wad::read_lump(things, things_buffer, things_buffer_bytes);
+        if (things < 0 || wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
+            status = failed(Status::wad_unreadable, wad::wad_name, wad::wad_error());
+            break;
+        }
         const uint32_t bytes = record_count() * ThingRecord::bytes;
-        ok = platform::write(out, things_buffer, bytes) == bytes;
+        if (platform::write(out, things_buffer, bytes) != bytes) {
+            status =
+                failed(Status::backup_not_created, backup_temp_name, platform::stream_error(out));
+        }
     }
-    ok = platform::close(out) && ok;
-    ok = ok && (!replacing || platform::remove_file(backup_name));
-    if (!ok || !platform::rename_file(backup_temp_name, backup_name)) {
+    if (status == Status::ok && !platform::commit(out)) {
+        status = failed(Status::backup_not_created, backup_temp_name, platform::stream_error(out));
+    }
+    platform::StreamError closing = {platform::Failed::nothing, 0};
+    if (!platform::close(out, &closing) && status == Status::ok) {
+        status = failed(Status::backup_not_created, backup_temp_name, closing);
+    }
+    if (status == Status::ok && replacing && !platform::remove_file(backup_name)) {
+        status = failed(Status::backup_not_created, backup_name, platform::Failed::remove);
+    }
+    if (status == Status::ok && !platform::rename_file(backup_temp_name, backup_name)) {
+        status = failed(Status::backup_not_created, backup_temp_name, platform::Failed::rename);
+    }
+    if (status != Status::ok) {
         platform::remove_file(backup_temp_name);
-        return Status::backup_not_created;
+        return status;
+    }
+    if (!platform::commit_folder(backup_name)) {
+        return failed(Status::backup_not_created, backup_name, platform::Failed::flush);
     }
     backup_file = platform::open(backup_name, platform::OpenMode::read);
-    return backup_file != nullptr ? Status::ok : Status::backup_unreadable;
+    if (backup_file == nullptr) {
+        return failed(Status::backup_unreadable, backup_name, platform::Failed::open);
+    }
+    return Status::ok;
 }
 
 } // namespace
@@ -208,6 +320,7 @@ int16_t locate_things(int16_t j) {
 }
 
 Status ensure_backup() {
+    file_failure = {nullptr, platform::Failed::nothing, 0};
     uint32_t total_records = 0;
     const Status maps = check_maps(&total_records);
     if (maps != Status::ok) {
@@ -229,13 +342,18 @@ Status restore_pass() {
     for (int16_t j = 1; j <= map_count && status == Status::ok; ++j) {
         const int16_t things = locate_things(j);
         if (things < 0) {
+            if (wad_failed()) {
+                status = wad_fault();
+            }
             continue;
         }
         const uint32_t count = record_count();
-        if (wad::current_entry.size % ThingRecord::bytes != 0) {
-            // The backup holds whole records only; the bytes after them keep what the
-            // WAD has, never what an earlier map left in the buffer.
-            wad::read_lump(things, things_buffer, things_buffer_bytes);
+        // The backup holds whole records only; the bytes after them keep what the WAD has,
+        // never what an earlier map left in the buffer.
+        if (wad::current_entry.size % ThingRecord::bytes != 0 &&
+            wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
+            status = wad_fault();
+            break;
         }
         const uint32_t got = platform::read(backup_file, things_buffer, count * ThingRecord::bytes);
         const uint32_t whole = got / ThingRecord::bytes;
@@ -245,13 +363,19 @@ Status restore_pass() {
                 next = next_progress_record(k, count);
             }
             if (k >= whole) {
-                status = Status::backup_read_failed; // record k could not be read
+                // Record k could not be read: a failed read, or a file cut short since it
+                // was checked.
+                const platform::StreamError error = platform::stream_error(backup_file);
+                status = Status::backup_read_failed;
+                if (error.failed != platform::Failed::nothing) {
+                    status = failed(status, backup_name, error);
+                }
                 break;
             }
         }
         if (status == Status::ok &&
             wad::write_lump(things, things_buffer, things_buffer_bytes) != 0) {
-            status = Status::wad_write_failed;
+            status = wad_fault();
         }
     }
     platform::close(backup_file);
@@ -263,10 +387,12 @@ Status transform_pass(int16_t choice) {
     last_progress = -1;
     for (int16_t j = 1; j <= map_count; ++j) {
         const int16_t things = locate_things(j);
-        if (things < 0) {
+        if (things < 0 && !wad_failed()) {
             continue;
         }
-        wad::read_lump(things, things_buffer, things_buffer_bytes);
+        if (things < 0 || wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
+            return wad_fault();
+        }
         const uint32_t count = record_count();
         for (uint32_t k = 0, next = 0; k < count; ++k) {
             if (k == next) {
@@ -276,7 +402,7 @@ Status transform_pass(int16_t choice) {
             transform_thing(ThingRecord::at(things_buffer, k), choice, running_rank);
         }
         if (wad::write_lump(things, things_buffer, things_buffer_bytes) != 0) {
-            return Status::wad_write_failed;
+            return wad_fault();
         }
     }
     return Status::ok;

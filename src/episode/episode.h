@@ -30,25 +30,43 @@ enum class Status : uint8_t {
     no_maps,            // none of E1M1..E1M9 has a marker and a THINGS lump
     things_too_big,     // a THINGS lump holds more than 1000 records
     things_misplaced,   // a THINGS lump runs past the end of the WAD or over other data
-    backup_unreadable,  // KVELDAR.BAK exists but cannot be opened
+    backup_unreadable,  // KVELDAR.BAK exists but cannot be opened or read
     backup_read_failed, // KVELDAR.BAK failed part way through the restore pass
     backup_mismatch,    // KVELDAR.BAK is not the size this WAD's maps need
     backup_not_created, // KVELDAR.BAK could not be written
-    wad_write_failed,   // bytes did not reach the WAD
+    wad_write_failed,   // bytes did not reach the WAD (or its disk) during the passes
+    backup_foreign,     // KVELDAR.BAK's records are not this WAD's (other than in type)
+    wad_unreadable,     // a read of the WAD failed before anything was written
+    wad_read_failed,    // a read of the WAD failed during the passes
 };
+
+// The file operation behind a Status, for the messages: the file as the program names it
+// ("KVELDAR.BAK", "KVELDAR.$$$", wad::wad_name), what failed and the system's reason
+// (platform::reason_text). file is nullptr when the run did not stop on a failed file
+// operation (a refusal, or a backup that ended early).
+struct FileFailure {
+    const char *file;
+    platform::Failed failed;
+    int32_t reason;
+};
+extern FileFailure file_failure;
 
 // Lump index of map j's (1..9) THINGS lump, the first at or after its E1Mj marker, or -1.
 // On success current_entry holds that lump's entry.
 int16_t locate_things(int16_t j);
 
 // Checks the nine THINGS lumps (quietly: a missing one goes to missing_maps), creates
-// KVELDAR.BAK from them when it does not exist or is empty while the maps have records (by
-// way of a temporary file renamed into place once complete), and leaves backup_file open
-// for reading at its start. Anything but Status::ok means nothing was written and no
+// KVELDAR.BAK from them when it does not exist or is empty while the maps have records,
+// and leaves backup_file open for reading at its start. A new backup is written to a
+// temporary file, flushed to the disk, renamed into place and its folder flushed, so that
+// it is on the disk before the WAD's first byte changes. An existing backup must hold, for
+// every record, the x, y, angle and flags that the WAD's record in the same place has (a
+// run changes only types). Anything but Status::ok means the WAD was not written and no
 // backup stream is open.
 Status ensure_backup();
 
-// Writes the backed-up records into the nine THINGS lumps, then closes backup_file.
+// Writes the backed-up records into the nine THINGS lumps, then closes backup_file. Stops
+// at the first failed read or write, before anything read is written.
 Status restore_pass();
 
 // Rewrites every record of the nine THINGS lumps for choice (-1, 1..6).

@@ -31,6 +31,10 @@ const char *const menu_texts[] = {
     "Enter a number : ",
 };
 
+// The text being formatted, kept to its room: what does not fit is left off.
+char formatted[512];
+char *const formatted_end = formatted + sizeof formatted - 1;
+
 // Appends the decimal digits of value and a terminating zero; returns the zero's place.
 char *put_decimal(char *out, uint32_t value) {
     char digits[10];
@@ -39,7 +43,7 @@ char *put_decimal(char *out, uint32_t value) {
         digits[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (n > 0) {
+    while (n > 0 && out != formatted_end) {
         *out++ = digits[--n];
     }
     *out = 0;
@@ -48,14 +52,23 @@ char *put_decimal(char *out, uint32_t value) {
 
 // Appends text and a terminating zero; returns the zero's place.
 char *put_text(char *out, const char *text) {
-    while (*text != 0) {
+    while (*text != 0 && out != formatted_end) {
         *out++ = *text++;
     }
     *out = 0;
     return out;
 }
 
-char formatted[256];
+// Appends a name or a reason from outside, with what the font would take as something else
+// (control characters, and '"' and '?', drawn as + and %) as blanks.
+char *put_outside_text(char *out, const char *text) {
+    for (; *text != 0 && out != formatted_end; ++text) {
+        const uint8_t c = static_cast<uint8_t>(*text);
+        *out++ = c < ' ' || c == '"' || c == '?' ? ' ' : *text;
+    }
+    *out = 0;
+    return out;
+}
 
 const char *backup_mismatch_text() {
     char *out = put_text(formatted, "\nError: KVELDAR.BAK does not fit this WAD: it holds ");
@@ -67,7 +80,56 @@ const char *backup_mismatch_text() {
     return formatted;
 }
 
+// "Error reading doom1.wad: the reason." and what became of the files, when the run
+// stopped on a failed file operation; nullptr otherwise.
+const char *file_failure_text(const char *outcome) {
+    const episode::FileFailure &failure = episode::file_failure;
+    if (failure.file == nullptr) {
+        return nullptr;
+    }
+    char *out = put_text(formatted, "\nError ");
+    out = put_text(out, failure_verb(failure.failed));
+    out = put_text(out, " ");
+    out = put_outside_text(out, failure.file);
+    if (const char *reason = platform::reason_text(failure.reason)) {
+        out = put_text(out, ": ");
+        out = put_outside_text(out, reason);
+    }
+    out = put_text(out, ".\n");
+    put_text(out, outcome);
+    return formatted;
+}
+
+constexpr const char *nothing_changed = "Nothing was changed.\n";
+constexpr const char *maybe_half_changed =
+    "The maps may be half changed: run KVELDAR again to restore them\n"
+    "from KVELDAR.BAK.\n";
+constexpr const char *some_restored =
+    "Some maps may be restored already; the others were left as they were.\n";
+
 } // namespace
+
+const char *failure_verb(platform::Failed failed) {
+    switch (failed) {
+    case platform::Failed::open:
+        return "opening";
+    case platform::Failed::read:
+        return "reading";
+    case platform::Failed::write:
+        return "writing";
+    case platform::Failed::flush:
+        return "flushing to the disk";
+    case platform::Failed::close:
+        return "closing";
+    case platform::Failed::rename:
+        return "renaming";
+    case platform::Failed::remove:
+        return "removing";
+    case platform::Failed::nothing:
+        break;
+    }
+    return "using";
+}
 
 const char *skipped_maps_text(uint16_t missing_maps) {
     if (missing_maps == 0) {
@@ -85,6 +147,7 @@ const char *skipped_maps_text(uint16_t missing_maps) {
 }
 
 const char *refusal_text(episode::Status status) {
+    const char *text = nullptr;
     switch (status) {
     case episode::Status::no_maps:
         return "\nError: this WAD holds no map E1M1 to E1M9 (it may be a DOOM II WAD).\n"
@@ -97,19 +160,37 @@ const char *refusal_text(episode::Status status) {
                "over its directory or over each other).\n"
                "Nothing was changed.\n";
     case episode::Status::backup_unreadable:
-        return "\nError: KVELDAR.BAK cannot be read.\n"
-               "Nothing was changed.\n";
+        text = file_failure_text(nothing_changed);
+        return text != nullptr ? text
+                               : "\nError: KVELDAR.BAK cannot be read.\n"
+                                 "Nothing was changed.\n";
     case episode::Status::backup_read_failed:
-        return "\nError reading KVELDAR.BAK part way through.\n"
-               "Some maps may be restored already; the others were left as they were.\n";
+        text = file_failure_text(some_restored);
+        return text != nullptr ? text
+                               : "\nError reading KVELDAR.BAK part way through.\n"
+                                 "Some maps may be restored already; the others were left "
+                                 "as they were.\n";
     case episode::Status::backup_mismatch:
         return backup_mismatch_text();
+    case episode::Status::backup_foreign:
+        return "\nError: KVELDAR.BAK does not match the maps of this WAD: it may belong\n"
+               "to another WAD, or the maps were edited since it was made.\n"
+               "Nothing was changed. To start afresh from the maps as they are now,\n"
+               "move KVELDAR.BAK away and run KVELDAR again.\n";
     case episode::Status::backup_not_created:
-        return "\nError: KVELDAR.BAK could not be written (disk full or read-only).\n"
-               "Nothing was changed.\n";
+        text = file_failure_text("KVELDAR.BAK could not be made, so nothing was changed.\n");
+        return text != nullptr ? text
+                               : "\nError: KVELDAR.BAK could not be written.\n"
+                                 "Nothing was changed.\n";
+    case episode::Status::wad_unreadable:
+        text = file_failure_text(nothing_changed);
+        return text != nullptr ? text : "\nError reading the WAD file.\nNothing was changed.\n";
+    case episode::Status::wad_read_failed:
     case episode::Status::wad_write_failed:
-        return "\nError writing the WAD file. The maps may be half changed:\n"
-               "run KVELDAR again to restore them from KVELDAR.BAK.\n";
+        text = file_failure_text(maybe_half_changed);
+        return text != nullptr ? text
+                               : "\nError writing the WAD file. The maps may be half changed:\n"
+                                 "run KVELDAR again to restore them from KVELDAR.BAK.\n";
     case episode::Status::ok:
         break;
     }
@@ -142,8 +223,13 @@ episode::Status work_stage(int16_t setting) {
         display::draw_text(setting == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
         status = episode::transform_pass(setting);
     }
-    // A lost write shows up at the latest when the stream is closed.
-    if (wad::close_wad() != 0 && status == episode::Status::ok) {
+    // The run is done only once the maps are on the disk, before the closing lines say so:
+    // a lost write shows up at the latest here.
+    const bool committed = status != episode::Status::ok || wad::commit_wad() == 0;
+    const bool closed = wad::close_wad() == 0;
+    if (status == episode::Status::ok && !(committed && closed)) {
+        const platform::StreamError error = wad::wad_error();
+        episode::file_failure = {wad::wad_name, error.failed, error.reason};
         status = episode::Status::wad_write_failed;
     }
     return status;
@@ -153,6 +239,7 @@ int run(const char *wad_name) {
     episode::running_rank = 1;
     maps_written = false;
     failure = {};
+    episode::file_failure = {};
     display::set_video_mode(platform::mode_graphics);
 
     if (wad::open_wad(wad_name) == 1) {

@@ -32,7 +32,8 @@ int16_t clamp_choice(int16_t number);
 
 // What the user reads when a run stops short: what went wrong and what became of the WAD,
 // in characters the font draws. Empty for Status::ok. The text for backup_mismatch holds
-// episode::backup_bytes_found and backup_bytes_needed.
+// episode::backup_bytes_found and backup_bytes_needed; a failed file operation
+// (episode::file_failure) is named with its file and reason.
 const char *refusal_text(episode::Status status);
 
 // The work on the WAD, once the backup is open and the choice made: the restore pass, then
@@ -40,6 +41,10 @@ const char *refusal_text(episode::Status status);
 // pass, then closing the WAD. Returns how it went; a write that reaches the WAD only on closing
 // counts too.
 episode::Status work_stage(int16_t setting);
+
+// What a failed file operation was doing, in words for both the screen and a host's
+// terminal: "opening", "reading", "writing", "flushing to the disk", ...
+const char *failure_verb(platform::Failed failed);
 
 // The line drawn before "Completed" when maps were skipped, naming them (missing_maps bit
 // j - 1 for map j); empty when none was.

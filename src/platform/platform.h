@@ -72,12 +72,34 @@ constexpr int end_of_file = -1;
 // Returns the stream, or nullptr when the file cannot be opened in that mode.
 Stream *open(const char *name, OpenMode mode);
 
-// Positions the stream at offset bytes from the start of the file. Returns false only when
-// pending writes could not be flushed.
+// What failed on a stream or a file, for the messages. A failure's reason is the system's
+// own code (errno on POSIX hosts, the DOS error code), 0 when it gave none; reason_text
+// turns it into words.
+enum class Failed : uint8_t {
+    nothing,
+    open,
+    read,
+    write,
+    flush, // the data could not be made to reach the disk
+    close,
+    rename,
+    remove,
+};
+
+struct StreamError {
+    Failed failed;
+    int32_t reason;
+};
+
+// Positions the stream at offset bytes from the start of the file. Returns false when
+// pending writes could not be written or the stream has failed before.
 bool seek(Stream *stream, uint32_t offset);
 
 // Block transfers; each returns the number of bytes moved, less than n at the end of the
-// file or on an error.
+// file or on an error. A read that fails (as against one that meets the end of the file)
+// or a write that fails leaves the stream failed: from then on it moves no more bytes in
+// either direction, so a read that failed never becomes data and a write that failed is
+// never tried again; stream_error says what failed and why.
 uint32_t read(Stream *stream, void *dst, uint32_t n);
 uint32_t write(Stream *stream, const void *src, uint32_t n);
 
@@ -85,20 +107,40 @@ uint32_t write(Stream *stream, const void *src, uint32_t n);
 int read_byte(Stream *stream);
 bool write_byte(Stream *stream, uint8_t value);
 
-// Writes buffered bytes to the file. Returns false if this or any earlier write on the
+// Writes buffered bytes to the file. Returns false if this or any earlier operation on the
 // stream failed.
 bool flush(Stream *stream);
 
-// Flushes and closes; the stream is gone afterwards. Returns false if any write on the
-// stream, the flush or the close failed.
-bool close(Stream *stream);
+// Writes buffered bytes to the file and waits until the file's data is on the disk (not
+// only in the system's cache). Returns false if this or any earlier operation failed.
+bool commit(Stream *stream);
+
+// The stream's first failure, or Failed::nothing.
+StreamError stream_error(const Stream *stream);
+
+// Writes buffered bytes and closes; the stream is gone afterwards. Returns false if any
+// operation on the stream or the close failed; then *error, when given, holds the first
+// failure.
+bool close(Stream *stream, StreamError *error = nullptr);
 
 // The file's current length in bytes, buffered writes included; false if unknown.
 bool size(Stream *stream, uint32_t *bytes);
 
-// Plain file operations in the current directory.
+// Plain file operations in the current directory. rename_file never replaces `to`, and
+// `to` appears whole or not at all.
 bool file_exists(const char *name);
-bool rename_file(const char *from, const char *to); // fails if `to` exists
+bool rename_file(const char *from, const char *to);
 bool remove_file(const char *name);
+
+// Waits until the folder that holds name has its entries on the disk, so that a file
+// renamed there stays renamed after a power cut.
+bool commit_folder(const char *name);
+
+// The reason why the last open, rename_file, remove_file or commit_folder that failed
+// did (0 when the system gave none). Read it straight after the failure.
+int32_t file_reason();
+
+// The system's words for a reason, or nullptr for 0 and for a code it does not know.
+const char *reason_text(int32_t reason);
 
 } // namespace platform

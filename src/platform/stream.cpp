@@ -15,7 +15,7 @@ constexpr int stream_slots = 4;
 struct Stream {
     backend::Handle handle;
     OpenMode mode;
-    bool failed;                   // a write, flush or read error happened
+    StreamError error;             // the first failure; after it no byte moves
     uint32_t base;                 // file offset of buffer[0]
     uint32_t length;               // valid bytes in the buffer
     uint32_t cursor;               // position within the buffer, 0..length
@@ -27,37 +27,47 @@ namespace {
 
 Stream slots[stream_slots];
 bool slot_used[stream_slots];
+int32_t last_file_reason;
 
-bool write_back(Stream *s) {
-    if (s->dirty_from == s->dirty_to) {
-        return !s->failed;
+bool has_failed(const Stream *s) {
+    return s->error.failed != Failed::nothing;
+}
+
+// Keeps the first failure only: what fails after it follows from it.
+void fail(Stream *s, Failed what) {
+    if (!has_failed(s)) {
+        s->error = {what, backend::raw_error()};
     }
-    const uint32_t n = s->dirty_to - s->dirty_from;
-    const int32_t done =
-        backend::raw_write(s->handle, s->base + s->dirty_from, s->buffer + s->dirty_from, n);
-    if (done < 0 || static_cast<uint32_t>(done) != n) {
-        s->failed = true;
+}
+
+// Writes the changed span to the file. A failed stream writes nothing more: its changed
+// bytes are dropped, never tried again at a later flush or at close.
+bool write_back(Stream *s) {
+    if (s->dirty_from != s->dirty_to && !has_failed(s) &&
+        !backend::raw_write(s->handle, s->base + s->dirty_from, s->buffer + s->dirty_from,
+                            s->dirty_to - s->dirty_from)) {
+        fail(s, Failed::write);
     }
     s->dirty_from = s->dirty_to = 0;
-    return !s->failed;
+    return !has_failed(s);
 }
 
 // Moves the window so that it starts at the cursor and holds what the file has there.
 // Returns false at the end of the file or on an error.
 bool refill(Stream *s) {
-    write_back(s);
+    const bool written = write_back(s);
     s->base += s->cursor;
     s->cursor = 0;
     s->length = 0;
-    if (s->mode == OpenMode::write) {
+    if (!written || s->mode == OpenMode::write) {
         return false;
     }
-    const int32_t got = backend::raw_read(s->handle, s->base, s->buffer, stream_buffer_bytes);
-    if (got < 0) {
-        s->failed = true;
+    uint32_t got = 0;
+    if (!backend::raw_read(s->handle, s->base, s->buffer, stream_buffer_bytes, &got)) {
+        fail(s, Failed::read);
         return false;
     }
-    s->length = static_cast<uint32_t>(got);
+    s->length = got;
     return s->length > 0;
 }
 
@@ -76,6 +86,14 @@ void mark_dirty(Stream *s, uint32_t from, uint32_t to) {
     }
 }
 
+// What a file operation without a stream gives back, keeping the reason of a failure.
+bool file_result(bool ok) {
+    if (!ok) {
+        last_file_reason = backend::raw_error();
+    }
+    return ok;
+}
+
 } // namespace
 
 Stream *open(const char *name, OpenMode mode) {
@@ -87,14 +105,14 @@ Stream *open(const char *name, OpenMode mode) {
         return nullptr;
     }
     const backend::Handle handle = backend::raw_open(name, mode);
-    if (handle == backend::no_handle) {
+    if (!file_result(handle != backend::no_handle)) {
         return nullptr;
     }
     slot_used[slot] = true;
     Stream *s = &slots[slot];
     s->handle = handle;
     s->mode = mode;
-    s->failed = false;
+    s->error = {Failed::nothing, 0};
     s->base = s->length = s->cursor = 0;
     s->dirty_from = s->dirty_to = 0;
     return s;
@@ -112,7 +130,7 @@ bool seek(Stream *s, uint32_t offset) {
 }
 
 int read_byte(Stream *s) {
-    if (s->mode == OpenMode::write) {
+    if (s->mode == OpenMode::write || has_failed(s)) {
         return end_of_file;
     }
     if (s->cursor == s->length && !refill(s)) {
@@ -128,23 +146,26 @@ bool write_byte(Stream *s, uint8_t value) {
 uint32_t read(Stream *s, void *dst, uint32_t n) {
     uint8_t *out = static_cast<uint8_t *>(dst);
     uint32_t done = 0;
-    while (done < n) {
+    while (done < n && !has_failed(s)) {
         if (s->cursor == s->length) {
             if (s->mode == OpenMode::write) {
                 break;
             }
             if (n - done >= stream_buffer_bytes) {
                 // A block as large as the buffer goes from the file straight to its place.
-                write_back(s);
+                const bool written = write_back(s);
                 s->base += s->cursor;
                 s->cursor = s->length = 0;
-                const int32_t got = backend::raw_read(s->handle, s->base, out + done, n - done);
-                if (got < 0) {
-                    s->failed = true;
+                uint32_t got = 0;
+                if (!written) {
                     break;
                 }
-                s->base += static_cast<uint32_t>(got);
-                done += static_cast<uint32_t>(got);
+                if (!backend::raw_read(s->handle, s->base, out + done, n - done, &got)) {
+                    fail(s, Failed::read);
+                    break;
+                }
+                s->base += got;
+                done += got;
                 break;
             }
             if (!refill(s)) {
@@ -163,14 +184,16 @@ uint32_t read(Stream *s, void *dst, uint32_t n) {
 }
 
 uint32_t write(Stream *s, const void *src, uint32_t n) {
-    if (s->mode == OpenMode::read) {
+    if (s->mode == OpenMode::read || has_failed(s)) {
         return 0;
     }
     const uint8_t *in = static_cast<const uint8_t *>(src);
     uint32_t done = 0;
     while (done < n) {
         if (s->cursor == stream_buffer_bytes) {
-            write_back(s);
+            if (!write_back(s)) {
+                return done;
+            }
             s->base += s->cursor;
             s->cursor = s->length = 0;
         }
@@ -184,9 +207,6 @@ uint32_t write(Stream *s, const void *src, uint32_t n) {
         if (s->cursor > s->length) {
             s->length = s->cursor;
         }
-        if (s->failed) {
-            return done; // as with write_byte: the bytes are kept, the count says they are not
-        }
         done += chunk;
     }
     return n;
@@ -196,13 +216,27 @@ bool flush(Stream *s) {
     return write_back(s);
 }
 
-bool close(Stream *s) {
-    bool ok = write_back(s);
+bool commit(Stream *s) {
+    if (write_back(s) && !backend::raw_commit(s->handle)) {
+        fail(s, Failed::flush);
+    }
+    return !has_failed(s);
+}
+
+StreamError stream_error(const Stream *s) {
+    return s->error;
+}
+
+bool close(Stream *s, StreamError *error) {
+    write_back(s);
     if (!backend::raw_close(s->handle)) {
-        ok = false;
+        fail(s, Failed::close);
     }
     slot_used[s - slots] = false;
-    return ok;
+    if (error != nullptr) {
+        *error = s->error;
+    }
+    return !has_failed(s);
 }
 
 bool size(Stream *s, uint32_t *bytes) {
@@ -220,11 +254,23 @@ bool file_exists(const char *name) {
 }
 
 bool rename_file(const char *from, const char *to) {
-    return backend::raw_rename(from, to);
+    return file_result(backend::raw_rename(from, to));
 }
 
 bool remove_file(const char *name) {
-    return backend::raw_remove(name);
+    return file_result(backend::raw_remove(name));
+}
+
+bool commit_folder(const char *name) {
+    return file_result(backend::raw_commit_folder(name));
+}
+
+int32_t file_reason() {
+    return last_file_reason;
+}
+
+const char *reason_text(int32_t reason) {
+    return reason != 0 ? backend::raw_error_text(reason) : nullptr;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "episode/episode.h"
 #include "main/sequence.h"
 #include "platform/host/files.h"
+#include "platform/platform.h"
 #include "wad/wad.h"
 
 #include <errno.h>
@@ -34,19 +35,14 @@ const char *folder_for_messages() {
     return host_files::folder();
 }
 
-// The last failure's reason, when it concerns a file whose name (in any letter case) is
-// one of names; nullptr otherwise, so that an older failure is never given as the reason.
-const char *reason_about(const char *name, const char *other_name = nullptr) {
-    const host_files::Failure *failure = host_files::last_failure();
-    if (failure == nullptr) {
-        return nullptr;
-    }
-    const char *base = host_files::last_name(failure->path);
-    if (strcasecmp(base, name) == 0 ||
-        (other_name != nullptr && strcasecmp(base, other_name) == 0)) {
-        return failure->reason;
-    }
-    return nullptr;
+// The file operation that stopped the run, as "reading PATH failed: reason", into line.
+void describe_file_failure(char *line, size_t room) {
+    const episode::FileFailure &failure = episode::file_failure;
+    const char *reason = platform::reason_text(failure.reason);
+    std::snprintf(line, room, "%s %s%s failed%s%s", sequence::failure_verb(failure.failed),
+                  host_files::path_of(failure.file),
+                  failure.failed == platform::Failed::rename ? " to KVELDAR.BAK" : "",
+                  reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
 }
 
 // The WAD's path as the file layer found it; the name that failed when none opened.
@@ -178,9 +174,13 @@ void explain(const char *program, int status) {
         say(program, line);
         return;
     }
-    const char *reason = nullptr;
     char backup[host_files::path_max];
     std::snprintf(backup, sizeof backup, "%s", host_files::path_of("KVELDAR.BAK"));
+    char cause[host_files::path_max + 256] = "";
+    if (episode::file_failure.file != nullptr) {
+        describe_file_failure(cause, sizeof cause);
+    }
+    const bool known = cause[0] != 0;
     switch (failure.status) {
     case episode::Status::no_maps:
         std::snprintf(line, sizeof line,
@@ -199,16 +199,12 @@ void explain(const char *program, int status) {
                       wad_path());
         break;
     case episode::Status::backup_unreadable:
-        reason = reason_about("KVELDAR.BAK");
-        std::snprintf(line, sizeof line, "cannot read %s%s%s; nothing was changed", backup,
-                      reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
+        std::snprintf(line, sizeof line, "%s; nothing was changed",
+                      known ? cause : "reading KVELDAR.BAK failed");
         break;
     case episode::Status::backup_read_failed:
-        reason = reason_about("KVELDAR.BAK");
-        std::snprintf(line, sizeof line,
-                      "reading %s failed part way through%s%s; some maps may be restored "
-                      "already",
-                      backup, reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
+        std::snprintf(line, sizeof line, "%s; some maps may be restored already",
+                      known ? cause : "reading KVELDAR.BAK failed part way through");
         break;
     case episode::Status::backup_mismatch:
         std::snprintf(line, sizeof line,
@@ -217,21 +213,26 @@ void explain(const char *program, int status) {
                       backup, wad_path(), static_cast<unsigned long>(episode::backup_bytes_found),
                       static_cast<unsigned long>(episode::backup_bytes_needed));
         break;
-    case episode::Status::backup_not_created:
-        reason = reason_about("KVELDAR.$$$", "KVELDAR.BAK");
-        std::snprintf(line, sizeof line, "cannot write %s%s%s; nothing was changed", backup,
-                      reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
-        break;
-    case episode::Status::wad_write_failed: {
-        char wad[host_files::path_max];
-        std::snprintf(wad, sizeof wad, "%s", wad_path());
-        const host_files::Failure *why = host_files::last_failure();
-        reason = why != nullptr && std::strcmp(why->path, wad) == 0 ? why->reason : nullptr;
+    case episode::Status::backup_foreign:
         std::snprintf(line, sizeof line,
-                      "writing %s failed%s%s; run again to restore the maps from KVELDAR.BAK", wad,
-                      reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
+                      "%s does not match the maps of %s (it may belong to another WAD, or the "
+                      "maps were edited since it was made); nothing was changed; move it away "
+                      "to start afresh from the maps as they are now",
+                      backup, wad_path());
         break;
-    }
+    case episode::Status::backup_not_created:
+        std::snprintf(line, sizeof line, "%s; KVELDAR.BAK could not be made, nothing was changed",
+                      known ? cause : "writing KVELDAR.BAK failed");
+        break;
+    case episode::Status::wad_unreadable:
+        std::snprintf(line, sizeof line, "%s; nothing was changed",
+                      known ? cause : "reading the WAD failed");
+        break;
+    case episode::Status::wad_read_failed:
+    case episode::Status::wad_write_failed:
+        std::snprintf(line, sizeof line, "%s; run again to restore the maps from KVELDAR.BAK",
+                      known ? cause : "writing the WAD failed");
+        break;
     case episode::Status::ok:
         std::snprintf(line, sizeof line, "the run failed");
         break;

@@ -18,6 +18,8 @@ LumpEntry current_entry;
 
 namespace {
 
+platform::StreamError closing_error; // what close_wad met
+
 constexpr uint32_t search_block_entries = 32;
 
 // Reads the entry at the stream's position into current_entry. A short read (a directory
@@ -75,6 +77,7 @@ int16_t open_wad(const char *name) {
     const int count = name != nullptr ? 1 : 2;
     wad_file = nullptr;
     wad_name = nullptr;
+    closing_error = {platform::Failed::nothing, 0};
     for (int i = 0; i < count && wad_file == nullptr; ++i) {
         wad_file = platform::open(names[i], platform::OpenMode::update);
         wad_name = names[i];
@@ -171,7 +174,7 @@ int16_t read_lump(int16_t index, uint8_t *buffer, uint32_t capacity) {
     }
     const uint32_t n = current_entry.size < capacity ? current_entry.size : capacity;
     read_here(buffer, n);
-    return 0;
+    return wad_error().failed == platform::Failed::nothing ? 0 : 1;
 }
 
 uint32_t read_lump_part(int16_t index, uint32_t at, uint8_t *buffer, uint32_t n) {
@@ -200,13 +203,21 @@ bool wad_size(uint32_t *bytes) {
     return wad_file != nullptr && platform::size(wad_file, bytes);
 }
 
+int16_t commit_wad() {
+    return wad_file != nullptr && platform::commit(wad_file) ? 0 : 1;
+}
+
 int16_t close_wad() {
     if (wad_file == nullptr) {
         return 0;
     }
-    const bool ok = platform::close(wad_file);
+    const bool ok = platform::close(wad_file, &closing_error);
     wad_file = nullptr;
     return ok ? 0 : 1;
+}
+
+platform::StreamError wad_error() {
+    return wad_file != nullptr ? platform::stream_error(wad_file) : closing_error;
 }
 
 } // namespace wad

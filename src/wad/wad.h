@@ -43,7 +43,8 @@ int16_t check_lump(const char *name);
 bool seek_lump(int16_t index);
 
 // Copies lump `index` into buffer, at most capacity bytes; bytes past the end of the file
-// read as 255. Returns 0, or 1 when index is no lump (nothing is read).
+// read as 255. Returns 0, or 1 when index is no lump (nothing is read) or a read failed
+// (wad_error says why; the buffer then holds nothing to use).
 int16_t read_lump(int16_t index, uint8_t *buffer, uint32_t capacity);
 
 // Copies n bytes of lump `index`, from byte `at` of the lump on, into buffer; n is the
@@ -62,7 +63,18 @@ int16_t write_lump(int16_t index, const uint8_t *buffer, uint32_t capacity);
 // is unknown or no WAD is open.
 bool wad_size(uint32_t *bytes);
 
+// Writes out what the stream holds and waits until the WAD's data is on the disk. Returns
+// 0, or 1 when that or an earlier transfer failed.
+int16_t commit_wad();
+
 // Closes wad_file. Returns 0, or 1 when bytes could not be written out.
 int16_t close_wad();
+
+// The first failure of a transfer on the WAD, while it is open and after close_wad (until
+// the next open_wad): a failed read or write makes every later one fail too, so that no
+// read that failed becomes data. Failed::nothing when all went well. A search or a read
+// that meets a failure gives "not found" or 1 like a miss: callers tell the two apart by
+// this.
+platform::StreamError wad_error();
 
 } // namespace wad

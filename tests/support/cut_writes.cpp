@@ -6,8 +6,9 @@
 //   KVELDAR_CUT_AT_RENAME=1    the process ends with status 99 instead of renaming
 //   KVELDAR_CUT_REPORT=FILE    at the end, the number of bytes written goes to FILE
 //
-// The program's files are written with pwrite and renamed with rename (src/platform/host);
-// these definitions take the place of the C library's.
+// The program's files are written with pwrite and renamed with renameat2, or link, or
+// rename, whichever the file system takes (src/platform/host); these definitions take the
+// place of the C library's.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -57,12 +58,37 @@ extern "C" ssize_t pwrite(int fd, const void *buffer, size_t n, off_t offset) {
     return real(fd, buffer, n, offset);
 }
 
-extern "C" int rename(const char *from, const char *to) noexcept {
-    using Rename = int (*)(const char *, const char *);
-    static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+namespace {
+
+void cut_if_asked() {
     read_settings();
     if (cut_at_rename) {
         _exit(99);
     }
+}
+
+template <typename Function> Function real_function(const char *name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" int rename(const char *from, const char *to) noexcept {
+    static const auto real = real_function<int (*)(const char *, const char *)>("rename");
+    cut_if_asked();
+    return real(from, to);
+}
+
+extern "C" int renameat2(int from_dir, const char *from, int to_dir, const char *to,
+                         unsigned int flags) noexcept {
+    static const auto real =
+        real_function<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
+    cut_if_asked();
+    return real(from_dir, from, to_dir, to, flags);
+}
+
+extern "C" int link(const char *from, const char *to) noexcept {
+    static const auto real = real_function<int (*)(const char *, const char *)>("link");
+    cut_if_asked();
     return real(from, to);
 }

@@ -25,7 +25,11 @@ uint8_t (&dac)[768] = adapter::screen.dac;
 long writes_left = -1;
 bool fail_close;
 bool fail_rename;
+bool fail_commit;
 std::vector<std::string> unopenable;
+long raw_reads, raw_writes;
+long failing_read = -1, failing_write = -1;
+std::vector<std::string> file_log;
 
 namespace {
 
@@ -54,9 +58,12 @@ void reset() {
     adapter::power_on();
     shows.clear();
     writes_left = -1;
-    fail_close = fail_rename = false;
+    fail_close = fail_rename = fail_commit = false;
     unopenable.clear();
     handles.clear();
+    raw_reads = raw_writes = 0;
+    failing_read = failing_write = -1;
+    file_log.clear();
 }
 
 uint8_t pixel(int x, int y) {
@@ -112,18 +119,24 @@ Handle raw_open(const char *name, OpenMode mode) {
     return static_cast<Handle>(fake::handles.size() - 1);
 }
 
-int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
-    const std::vector<uint8_t> &bytes = fake::files[fake::handles[handle].name].bytes;
-    if (offset >= bytes.size()) {
-        return 0;
+bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *got) {
+    if (fake::raw_reads++ == fake::failing_read) {
+        return false;
     }
-    const uint32_t got = std::min<uint32_t>(n, static_cast<uint32_t>(bytes.size() - offset));
-    std::memcpy(dst, bytes.data() + offset, got);
-    return static_cast<int32_t>(got);
+    const std::vector<uint8_t> &bytes = fake::files[fake::handles[handle].name].bytes;
+    *got = offset >= bytes.size()
+               ? 0
+               : std::min<uint32_t>(n, static_cast<uint32_t>(bytes.size() - offset));
+    std::memcpy(dst, bytes.data() + offset, *got);
+    return true;
 }
 
-int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
-    std::vector<uint8_t> &bytes = fake::files[fake::handles[handle].name].bytes;
+bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
+    const std::string &name = fake::handles[handle].name;
+    if (fake::raw_writes++ == fake::failing_write) {
+        return false;
+    }
+    std::vector<uint8_t> &bytes = fake::files[name].bytes;
     uint32_t allowed = n;
     if (fake::writes_left >= 0) {
         allowed = std::min<uint32_t>(n, static_cast<uint32_t>(fake::writes_left));
@@ -133,7 +146,8 @@ int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
         bytes.resize(offset + allowed);
     }
     std::memcpy(bytes.data() + offset, src, allowed);
-    return allowed == n ? static_cast<int32_t>(n) : -1;
+    fake::file_log.push_back("write " + name);
+    return allowed == n;
 }
 
 bool raw_size(Handle handle, uint32_t *size) {
@@ -141,8 +155,14 @@ bool raw_size(Handle handle, uint32_t *size) {
     return true;
 }
 
+bool raw_commit(Handle handle) {
+    fake::file_log.push_back("commit " + fake::handles[handle].name);
+    return !fake::fail_commit;
+}
+
 bool raw_close(Handle handle) {
     fake::handles[handle].in_use = false;
+    fake::file_log.push_back("close " + fake::handles[handle].name);
     return !(fake::fail_close && fake::handles[handle].mode == OpenMode::write);
 }
 
@@ -156,11 +176,26 @@ bool raw_rename(const char *from, const char *to) {
     }
     fake::files[to] = fake::files[from];
     fake::files.erase(from);
+    fake::file_log.push_back(std::string("rename ") + from + " " + to);
     return true;
 }
 
+bool raw_commit_folder(const char *name) {
+    fake::file_log.push_back(std::string("commit folder of ") + name);
+    return !fake::fail_commit;
+}
+
 bool raw_remove(const char *name) {
+    fake::file_log.push_back(std::string("remove ") + name);
     return fake::files.erase(name) != 0;
+}
+
+int32_t raw_error() {
+    return fake::io_error;
+}
+
+const char *raw_error_text(int32_t reason) {
+    return reason == fake::io_error ? "disk error" : nullptr;
 }
 
 } // namespace backend

@@ -46,11 +46,21 @@ extern uint8_t (&frame)[64000];
 extern uint8_t (&text)[4000];
 extern uint8_t (&dac)[768];
 
-// Fault injection.
+// Fault injection. A call that fails gives the reason io_error (its words: "disk error").
+constexpr int32_t io_error = 5;
 extern long writes_left; // bytes that may still be written; -1: no limit
 extern bool fail_close;  // every close of a file opened for writing fails
 extern bool fail_rename;
+extern bool fail_commit;                    // every flush of a file's data to the disk fails
 extern std::vector<std::string> unopenable; // names that refuse to open
+// Raw reads and writes of any file so far, and the number of the one to fail (counting from
+// 0, each failure once); -1: none.
+extern long raw_reads, raw_writes;
+extern long failing_read, failing_write;
+
+// What reached the files, in order: "write NAME", "commit NAME", "rename FROM TO",
+// "commit folder of NAME", "remove NAME", "close NAME".
+extern std::vector<std::string> file_log;
 
 // Number of streams open now (raw handles not yet closed).
 int open_handles();

@@ -167,15 +167,39 @@ namespace {
 constexpr int max_open = 8;
 struct OpenFile {
     uint16_t dos_handle;
-    bool commit_on_close;
     bool in_use;
 };
 OpenFile open_files[max_open];
 
+// DOS's error code of the last call that failed (with the carry flag, in AX).
+uint16_t last_error;
+constexpr uint16_t error_disk_full = 0x27; // a write that DOS cut short without an error
+
+// Whether a call worked; keeps the error code when it did not.
+bool succeeded(const Registers &r) {
+    if (r.carry()) {
+        last_error = r.ax;
+    }
+    return !r.carry();
+}
+
 bool seek_to(uint16_t dos_handle, uint32_t offset) {
-    return !call(0x4200, dos_handle, static_cast<uint16_t>(offset >> 16),
-                 static_cast<uint16_t>(offset))
-                .carry();
+    return succeeded(call(0x4200, dos_handle, static_cast<uint16_t>(offset >> 16),
+                          static_cast<uint16_t>(offset)));
+}
+
+// DOS 3.30 and later commit a file with function 68h; earlier ones ignore it. 0 until
+// asked, then 1 with it, 2 without.
+uint8_t commit_call;
+
+bool has_commit_call() {
+    if (commit_call == 0) {
+        const Registers version = call(0x3000);
+        const uint8_t major = static_cast<uint8_t>(version.ax);
+        const uint8_t minor = static_cast<uint8_t>(version.ax >> 8);
+        commit_call = major > 3 || (major == 3 && minor >= 30) ? 1 : 2;
+    }
+    return commit_call == 1;
 }
 
 } // namespace
@@ -187,29 +211,31 @@ Handle raw_open(const char *name, OpenMode mode) {
     } else {
         c = call_with(mode == OpenMode::update ? 0x3D02 : 0x3D00, 0, 0, name);
     }
-    if (c.carry()) {
+    if (!succeeded(c)) {
         return no_handle;
     }
     const uint16_t dos_handle = c.ax;
     const Registers info = call(0x4400, dos_handle);
     if (info.carry() || (info.dx & 0x80) != 0) { // a device, not a file
         call(0x3E00, dos_handle);
+        last_error = 5; // access denied, as DOS says for a directory
         return no_handle;
     }
     for (Handle h = 0; h < max_open; ++h) {
         if (!open_files[h].in_use) {
-            open_files[h] = {dos_handle, mode == OpenMode::write, true};
+            open_files[h] = {dos_handle, true};
             return h;
         }
     }
     call(0x3E00, dos_handle);
+    last_error = 4; // too many open files
     return no_handle;
 }
 
-int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
+bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *got) {
     const uint16_t h = open_files[handle].dos_handle;
     if (!seek_to(h, offset)) {
-        return -1;
+        return false;
     }
     uint8_t *out = static_cast<uint8_t *>(dst);
     uint32_t done = 0;
@@ -217,21 +243,22 @@ int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
         const uint16_t want =
             n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
         const Registers c = call_with(0x3F00, h, want, out + done);
-        if (c.carry()) {
-            return -1;
+        if (!succeeded(c)) {
+            return false;
         }
         done += c.ax;
         if (c.ax < want) {
             break;
         }
     }
-    return static_cast<int32_t>(done);
+    *got = done;
+    return true;
 }
 
-int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
+bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
     const uint16_t h = open_files[handle].dos_handle;
     if (!seek_to(h, offset)) {
-        return -1;
+        return false;
     }
     const uint8_t *in = static_cast<const uint8_t *>(src);
     uint32_t done = 0;
@@ -240,31 +267,42 @@ int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
         const uint16_t want =
             n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
         const Registers c = call_with(0x4000, h, want, in + done);
-        if (c.carry() || c.ax != want) {
-            return -1;
+        if (!succeeded(c)) {
+            return false;
+        }
+        if (c.ax != want) {
+            last_error = error_disk_full;
+            return false;
         }
         done += want;
     }
-    return static_cast<int32_t>(done);
+    return true;
 }
 
 bool raw_size(Handle handle, uint32_t *bytes) {
     const Registers c = call(0x4202, open_files[handle].dos_handle, 0, 0);
-    if (c.carry()) {
+    if (!succeeded(c)) {
         return false;
     }
     *bytes = static_cast<uint32_t>(c.dx) << 16 | c.ax;
     return true;
 }
 
+bool raw_commit(Handle handle) {
+    const uint16_t h = open_files[handle].dos_handle;
+    if (has_commit_call()) {
+        return succeeded(call(0x6800, h));
+    }
+    // Before DOS 3.30: closing a duplicate of the handle writes the file's buffers and its
+    // directory entry, and leaves the file open.
+    const Registers copy = call(0x4500, h);
+    return succeeded(copy) && succeeded(call(0x3E00, copy.ax));
+}
+
 bool raw_close(Handle handle) {
     OpenFile &file = open_files[handle];
-    if (file.commit_on_close) {
-        call(0x6800, file.dos_handle); // commit to disk; DOS before 3.3 lacks it, harmlessly
-    }
-    const bool ok = !call(0x3E00, file.dos_handle).carry();
     file.in_use = false;
-    return ok;
+    return succeeded(call(0x3E00, file.dos_handle));
 }
 
 bool raw_exists(const char *name) {
@@ -272,7 +310,8 @@ bool raw_exists(const char *name) {
 }
 
 bool raw_rename(const char *from, const char *to) {
-    // DS:DX the old name, ES:DI the new; DOS refuses to replace an existing file.
+    // DS:DX the old name, ES:DI the new; DOS refuses to replace an existing file, and
+    // changes the one directory entry in place.
     const Far new_name = far(to);
     const Far old_name = far(from);
     Registers r = dos::registers(0x5600, 0, 0, old_name.offset);
@@ -280,11 +319,61 @@ bool raw_rename(const char *from, const char *to) {
     r.es = new_name.segment;
     r.di = new_name.offset;
     dos::int21(r);
-    return !r.carry();
+    return succeeded(r);
+}
+
+bool raw_commit_folder(const char *) {
+    // DOS keeps no folder apart from its sectors: a disk reset writes every buffer DOS
+    // holds, the renamed directory entry's sector among them.
+    call(0x0D00);
+    return true;
 }
 
 bool raw_remove(const char *name) {
-    return !call_with(0x4100, 0, 0, name).carry();
+    return succeeded(call_with(0x4100, 0, 0, name));
+}
+
+int32_t raw_error() {
+    return last_error;
+}
+
+const char *raw_error_text(int32_t reason) {
+    switch (reason) {
+    case 2:
+        return "file not found";
+    case 3:
+        return "path not found";
+    case 4:
+        return "too many open files";
+    case 5:
+        return "access denied";
+    case 6:
+        return "invalid handle";
+    case 0x13:
+        return "disk write-protected";
+    case 0x15:
+        return "drive not ready";
+    case 0x17:
+        return "data error";
+    case 0x19:
+        return "seek error";
+    case 0x1B:
+        return "sector not found";
+    case 0x1D:
+        return "write fault";
+    case 0x1E:
+        return "read fault";
+    case 0x1F:
+        return "general failure";
+    case 0x20:
+        return "sharing violation";
+    case 0x21:
+        return "lock violation";
+    case error_disk_full:
+        return "disk full";
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace backend

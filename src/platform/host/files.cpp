@@ -1,12 +1,13 @@
 // Unbuffered files for the host backends, over POSIX file descriptors, in the folder the
-// program works in and in the letter case the names have there.
+// program works in and in the letter case the names have there. A failure's reason is its
+// errno.
 #include "platform/host/files.h"
 
 #include "platform/backend.h"
 
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
+#include <fcntl.h> // renameat2 and RENAME_NOREPLACE: glibc 2.28 and later
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -122,26 +123,16 @@ namespace {
 
 using host_files::record_failure;
 
-// Open files by handle. A file made for writing is synced to the disk on close, so that a
-// backup renamed into place afterwards is whole even after a crash of the machine. The
-// path is kept for the failures to name.
-struct OpenFile {
-    int fd;
-    bool sync_on_close;
-    char path[PATH_MAX];
-};
-
+// The descriptors of the open files, by handle.
 constexpr int max_open = 8;
-OpenFile open_files[max_open] = {{-1, false, ""}, {-1, false, ""}, {-1, false, ""},
-                                 {-1, false, ""}, {-1, false, ""}, {-1, false, ""},
-                                 {-1, false, ""}, {-1, false, ""}};
+int open_files[max_open] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
-int descriptor(Handle handle) {
-    return open_files[handle].fd;
-}
+int last_error;
 
-void record_errno(const char *path) {
-    record_failure(path, strerror(errno));
+// Keeps errno as the reason of a failed call; returns false for the caller to pass on.
+bool failed() {
+    last_error = errno;
+    return false;
 }
 
 } // namespace
@@ -149,7 +140,8 @@ void record_errno(const char *path) {
 Handle raw_open(const char *name, OpenMode mode) {
     char path[PATH_MAX];
     if (!host_files::resolve(name, path)) {
-        record_failure(name, strerror(ENAMETOOLONG));
+        last_error = ENAMETOOLONG;
+        record_failure(name, strerror(last_error));
         return no_handle;
     }
     int flags = O_RDONLY;
@@ -161,80 +153,97 @@ Handle raw_open(const char *name, OpenMode mode) {
     // O_NONBLOCK keeps a FIFO from stalling the open; such files are refused below.
     const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
+        last_error = errno;
         if (errno != ENOENT) {
-            record_errno(path);
+            record_failure(path, strerror(last_error));
         }
         return no_handle;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool known = fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        last_error = !known ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
-        record_failure(path, "not a regular file");
+        record_failure(path, last_error == EINVAL ? "not a regular file" : strerror(last_error));
         return no_handle;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     for (Handle handle = 0; handle < max_open; ++handle) {
-        if (open_files[handle].fd < 0) {
-            open_files[handle].fd = fd;
-            open_files[handle].sync_on_close = mode == OpenMode::write;
-            snprintf(open_files[handle].path, PATH_MAX, "%s", path);
+        if (open_files[handle] < 0) {
+            open_files[handle] = fd;
             return handle;
         }
     }
     ::close(fd);
+    last_error = EMFILE;
     record_failure(path, strerror(EMFILE));
     return no_handle;
 }
 
-int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
-    const ssize_t got = pread(descriptor(handle), dst, n, static_cast<off_t>(offset));
-    if (got < 0) {
-        record_errno(open_files[handle].path);
-        return -1;
-    }
-    return static_cast<int32_t>(got);
-}
-
-int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
-    const char *bytes = static_cast<const char *>(src);
+bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *got) {
+    // pread may stop short of n before the end of the file (a signal, a pipe-like file
+    // system); only 0 means the end.
+    uint8_t *bytes = static_cast<uint8_t *>(dst);
     uint32_t done = 0;
     while (done < n) {
-        const ssize_t put =
-            pwrite(descriptor(handle), bytes + done, n - done, static_cast<off_t>(offset + done));
+        const ssize_t part = pread(open_files[handle], bytes + done, n - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (part < 0 && errno == EINTR) {
+            continue;
+        }
+        if (part < 0) {
+            return failed();
+        }
+        if (part == 0) {
+            break;
+        }
+        done += static_cast<uint32_t>(part);
+    }
+    *got = done;
+    return true;
+}
+
+bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
+    const uint8_t *bytes = static_cast<const uint8_t *>(src);
+    uint32_t done = 0;
+    while (done < n) {
+        const ssize_t put = pwrite(open_files[handle], bytes + done, n - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
         if (put <= 0) {
             if (put == 0) {
                 errno = ENOSPC;
             }
-            record_errno(open_files[handle].path);
-            return -1;
+            return failed();
         }
         done += static_cast<uint32_t>(put);
     }
-    return static_cast<int32_t>(done);
+    return true;
 }
 
 bool raw_size(Handle handle, uint32_t *bytes) {
     struct stat info;
-    if (fstat(descriptor(handle), &info) != 0 || info.st_size > 0xFFFFFFFFll) {
+    if (fstat(open_files[handle], &info) != 0) {
+        return failed();
+    }
+    if (info.st_size > 0xFFFFFFFFll) {
+        last_error = EFBIG;
         return false;
     }
     *bytes = static_cast<uint32_t>(info.st_size);
     return true;
 }
 
+bool raw_commit(Handle handle) {
+    return fsync(open_files[handle]) == 0 || failed();
+}
+
 bool raw_close(Handle handle) {
-    OpenFile &file = open_files[handle];
-    bool ok = !file.sync_on_close || fsync(file.fd) == 0;
-    if (!ok) {
-        record_errno(file.path);
-    }
-    if (::close(file.fd) != 0) {
-        record_errno(file.path);
-        ok = false;
-    }
-    file.fd = -1;
-    file.sync_on_close = false;
-    return ok;
+    const int fd = open_files[handle];
+    open_files[handle] = -1;
+    return ::close(fd) == 0 || failed();
 }
 
 bool raw_exists(const char *name) {
@@ -246,33 +255,74 @@ bool raw_exists(const char *name) {
 bool raw_rename(const char *from, const char *to) {
     char from_path[PATH_MAX], to_path[PATH_MAX];
     if (!host_files::resolve(from, from_path) || !host_files::resolve(to, to_path)) {
-        record_failure(to, strerror(ENAMETOOLONG));
+        last_error = ENAMETOOLONG;
         return false;
     }
     // Never replace an existing file, in any letter case, as the DOS rename would not
-    // either.
+    // either: resolve found one of another spelling, if there is.
     struct stat info;
     if (lstat(to_path, &info) == 0) {
-        record_failure(to_path, strerror(EEXIST));
+        last_error = EEXIST;
         return false;
     }
-    if (::rename(from_path, to_path) != 0) {
-        record_errno(to_path);
+    // The kernel's own no-replace rename is one step; where the file system refuses it, a
+    // hard link (which fails on an existing name) then the removal of the old name; where
+    // it has no hard links either (FAT, exFAT), a plain rename after the check above.
+    if (renameat2(AT_FDCWD, from_path, AT_FDCWD, to_path, RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return failed();
+    }
+    if (link(from_path, to_path) == 0) {
+        return unlink(from_path) == 0 || failed();
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) {
+        return failed();
+    }
+    return ::rename(from_path, to_path) == 0 || failed();
+}
+
+bool raw_commit_folder(const char *name) {
+    char path[PATH_MAX];
+    if (!host_files::resolve(name, path)) {
+        last_error = ENAMETOOLONG;
         return false;
     }
-    return true;
+    char *slash = strrchr(path, '/');
+    if (slash == path) {
+        slash[1] = 0; // a file in the root folder
+    } else if (slash != nullptr) {
+        *slash = 0;
+    } else {
+        strcpy(path, ".");
+    }
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return failed();
+    }
+    // Some file systems cannot flush a folder on its own and say so with EINVAL: their
+    // entries reach the disk with the files' data, and there is nothing more to wait for.
+    const bool ok = fsync(fd) == 0 || errno == EINVAL || failed();
+    ::close(fd);
+    return ok;
 }
 
 bool raw_remove(const char *name) {
     char path[PATH_MAX];
     if (!host_files::resolve(name, path)) {
+        last_error = ENAMETOOLONG;
         return false;
     }
-    if (unlink(path) != 0) {
-        record_errno(path);
-        return false;
-    }
-    return true;
+    return unlink(path) == 0 || failed();
+}
+
+int32_t raw_error() {
+    return last_error;
+}
+
+const char *raw_error_text(int32_t reason) {
+    return strerror(reason);
 }
 
 } // namespace platform::backend

@@ -1,5 +1,5 @@
 // The host programs' side of the file layer: the folder the core's file names are looked
-// up in, the letter case of the names found there, and the last file operation that failed.
+// up in, the letter case of the names found there, and the last open that failed.
 // POSIX (files.cpp beside this) and Windows (platform/windows/files.cpp) implement it; paths
 // are UTF-8 on both.
 #pragma once
@@ -33,8 +33,8 @@ const char *folder();
 // stays valid until the next call.
 const char *path_of(const char *name);
 
-// The last file operation that failed with a reason: its path and the system's words for
-// the reason. Opening a file that does not exist is not recorded, so that the reason why
+// The last open that failed with a reason: its path and the system's words for the
+// reason. Opening a file that does not exist is not recorded, so that the reason why
 // an existing file could not be opened outlives the search for the next name. nullptr when
 // nothing has failed.
 struct Failure {

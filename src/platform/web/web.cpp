@@ -204,15 +204,22 @@ Handle raw_open(const char *name, OpenMode open_mode) {
     return page_open(name, static_cast<int>(open_mode));
 }
 
-int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
+bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *got) {
     // Most reads are served at once from the page's cache; only a miss suspends the stack.
     uint8_t *into = static_cast<uint8_t *>(dst);
-    const int32_t got = page_read(handle, offset, into, n);
-    return got == read_pending ? page_read_later(handle, offset, into, n) : got;
+    int32_t count = page_read(handle, offset, into, n);
+    if (count == read_pending) {
+        count = page_read_later(handle, offset, into, n);
+    }
+    if (count < 0) {
+        return false;
+    }
+    *got = static_cast<uint32_t>(count);
+    return true;
 }
 
-int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
-    return page_write(handle, offset, static_cast<const uint8_t *>(src), n);
+bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
+    return page_write(handle, offset, static_cast<const uint8_t *>(src), n) == static_cast<int>(n);
 }
 
 bool raw_size(Handle handle, uint32_t *bytes) {
@@ -221,6 +228,14 @@ bool raw_size(Handle handle, uint32_t *bytes) {
         return false;
     }
     *bytes = static_cast<uint32_t>(length);
+    return true;
+}
+
+// Nothing to do: the page keeps a file's changes until it is closed, and close (which the
+// program always comes to before it renames a file or says it is done) waits while the page
+// writes them to the user's folder or the browser's storage. Neither of those gives a way
+// to wait for the disk beneath it.
+bool raw_commit(Handle) {
     return true;
 }
 
@@ -236,8 +251,21 @@ bool raw_rename(const char *from, const char *to) {
     return page_rename(from, to);
 }
 
+bool raw_commit_folder(const char *) {
+    return true; // as raw_commit: the browser gives no way to wait for a folder's disk
+}
+
 bool raw_remove(const char *name) {
     return page_remove(name);
+}
+
+// The page says only whether a call worked, never why.
+int32_t raw_error() {
+    return 0;
+}
+
+const char *raw_error_text(int32_t) {
+    return nullptr;
 }
 
 } // namespace backend

@@ -1,0 +1,98 @@
+// The order in which a real run puts its files on the disk, from the system calls that
+// strace records: the backup whole on the disk and in its place before the WAD's first
+// byte changes, and the WAD on the disk before the closing lines say it is done.
+#include "support/headless_run.h"
+#include "support/screen_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace headless_run;
+
+namespace {
+
+// The calls that succeeded, in order, as "write NAME", "fsync NAME" (NAME "." for the
+// folder), "rename FROM TO" and "open NAME", each file named as it was opened.
+std::vector<std::string> file_calls(const fs::path &trace) {
+    static const std::regex open(R"re(^openat\(AT_FDCWD, "([^"]*)", .*\) = (\d+)$)re");
+    static const std::regex on_descriptor(
+        R"re(^(pwrite64|fsync|close)\((\d+)[,)].* = (-?\d+).*$)re");
+    static const std::regex rename(
+        R"re(^renameat2\(AT_FDCWD, "([^"]*)", AT_FDCWD, "([^"]*)", RENAME_NOREPLACE\) = 0$)re");
+    std::ifstream in(trace);
+    std::map<std::string, std::string> opened; // descriptor -> name
+    std::vector<std::string> calls;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_match(line, m, open)) {
+            opened[m[2]] = m[1];
+            calls.push_back("open " + m[1].str());
+        } else if (std::regex_match(line, m, on_descriptor) && m[3] != "-1") {
+            const std::string name = opened[m[2]];
+            if (m[1] == "close") {
+                opened.erase(m[2]);
+            } else {
+                calls.push_back((m[1] == "pwrite64" ? "write " : "fsync ") + name);
+            }
+        } else if (std::regex_match(line, m, rename)) {
+            calls.push_back("rename " + m[1].str() + " " + m[2].str());
+        }
+    }
+    return calls;
+}
+
+long first(const std::vector<std::string> &calls, const std::string &call, long from = 0) {
+    const auto it = std::find(calls.begin() + from, calls.end(), call);
+    return it == calls.end() ? -1 : it - calls.begin();
+}
+
+long last(const std::vector<std::string> &calls, const std::string &call) {
+    const auto it = std::find(calls.rbegin(), calls.rend(), call);
+    return it == calls.rend() ? -1 : calls.rend() - it - 1;
+}
+
+} // namespace
+
+TEST(DiskOrder, TheBackupIsOnTheDiskBeforeTheWadChangesAndTheWadBeforeTheClosingLines) {
+    const fs::path dir = scratch();
+    write_file(dir / "doom1.wad", freedoom());
+    const Outcome run = run_in(
+        dir, "3\n\n\n", "strace -o trace.txt -e trace=openat,pwrite64,fsync,renameat2,close");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> calls = file_calls(dir / "trace.txt");
+
+    int closing_screen = 0;
+    for (int n = 1; n <= run.screens && closing_screen == 0; ++n) {
+        const Png png = read_png(screen(dir, n));
+        for (int row = 0; row < 25; ++row) {
+            if (png.width == 320 &&
+                screen_text::shows_text(png.pixels.data(), 0, row, "Completed. Have fun!")) {
+                closing_screen = n;
+            }
+        }
+    }
+    ASSERT_NE(closing_screen, 0) << "no screen shows the closing lines";
+
+    const long backup_flushed = first(calls, "fsync KVELDAR.$$$");
+    const long renamed = first(calls, "rename KVELDAR.$$$ KVELDAR.BAK");
+    ASSERT_NE(backup_flushed, -1);
+    ASSERT_NE(renamed, -1);
+    const long folder_flushed = first(calls, "fsync .", renamed);
+    const long wad_written = first(calls, "write doom1.wad");
+    const long wad_flushed = last(calls, "fsync doom1.wad");
+    const long closing_lines = first(calls, "open " + screen(fs::path(), closing_screen).string());
+    ASSERT_NE(folder_flushed, -1);
+    ASSERT_NE(wad_written, -1);
+    ASSERT_NE(wad_flushed, -1);
+    EXPECT_LT(last(calls, "write KVELDAR.$$$"), backup_flushed) << "backup data after its flush";
+    EXPECT_LT(backup_flushed, renamed);
+    EXPECT_LT(folder_flushed, wad_written);
+    EXPECT_LT(last(calls, "write doom1.wad"), wad_flushed) << "WAD data after its flush";
+    EXPECT_LT(wad_flushed, closing_lines);
+}
