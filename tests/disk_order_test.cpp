@@ -62,8 +62,10 @@ long last(const std::vector<std::string> &calls, const std::string &call) {
 TEST(DiskOrder, TheBackupIsOnTheDiskBeforeTheWadChangesAndTheWadBeforeTheClosingLines) {
     const fs::path dir = scratch();
     write_file(dir / "doom1.wad", freedoom());
-    const Outcome run = run_in(
-        dir, "3\n\n\n", "strace -o trace.txt -e trace=openat,pwrite64,fsync,renameat2,close");
+    // LeakSanitizer cannot work under ptrace; the other sanitizer builds' checks still do.
+    const Outcome run = run_in(dir, "3\n\n\n",
+                               "ASAN_OPTIONS=detect_leaks=0 strace -o trace.txt "
+                               "-e trace=openat,pwrite64,fsync,renameat2,close");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> calls = file_calls(dir / "trace.txt");
 

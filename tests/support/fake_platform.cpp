@@ -127,7 +127,9 @@ bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *g
     *got = offset >= bytes.size()
                ? 0
                : std::min<uint32_t>(n, static_cast<uint32_t>(bytes.size() - offset));
-    std::memcpy(dst, bytes.data() + offset, *got);
+    if (*got > 0) {
+        std::memcpy(dst, bytes.data() + offset, *got);
+    }
     return true;
 }
 
