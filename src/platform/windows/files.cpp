@@ -48,11 +48,6 @@ void record_failure(const char *path, const char *reason) {
     failure = {failed_path, failed_reason};
 }
 
-// The system's words for the last error of the current thread, as a failure of path.
-void record_last_error(const char *path) {
-    record_failure(path, windows_text::error_text(GetLastError()));
-}
-
 // Resolves name into out as path_of describes. False only when the path is too long.
 bool resolve(const char *name, char *out) {
     if (!join(name, out)) {
@@ -153,32 +148,35 @@ namespace platform::backend {
 
 namespace {
 
-// Open files by handle. A file made for writing has its data flushed to the disk on close,
-// so that a backup renamed into place afterwards is whole even after a crash of the
-// machine. The path is kept for the failures to name.
-struct OpenFile {
-    HANDLE file;
-    bool flush_on_close;
-    char path[host_files::path_max];
-};
-
+// The open files by handle.
 constexpr int max_open = 8;
-OpenFile open_files[max_open];
+HANDLE open_files[max_open];
 bool slots_ready;
+
+// The system's code for the last call here that failed.
+DWORD last_error;
 
 void ready_slots() {
     if (!slots_ready) {
-        for (OpenFile &slot : open_files) {
-            slot.file = INVALID_HANDLE_VALUE;
+        for (HANDLE &slot : open_files) {
+            slot = INVALID_HANDLE_VALUE;
         }
         slots_ready = true;
     }
 }
 
+// Keeps the thread's last error as the reason of a failed call; returns false for the
+// caller to pass on.
+bool failed() {
+    last_error = GetLastError();
+    return false;
+}
+
 bool resolve_wide(const char *name, char *path, wchar_t *wide) {
     if (!host_files::resolve(name, path) ||
         !windows_text::to_wide(path, wide, host_files::path_max)) {
-        host_files::record_failure(name, windows_text::error_text(ERROR_FILENAME_EXCED_RANGE));
+        last_error = ERROR_FILENAME_EXCED_RANGE;
+        host_files::record_failure(name, windows_text::error_text(last_error));
         return false;
     }
     return true;
@@ -206,86 +204,85 @@ Handle raw_open(const char *name, OpenMode mode) {
         CreateFileW(wide, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
-            host_files::record_failure(path, windows_text::error_text(code));
+        last_error = GetLastError();
+        if (last_error != ERROR_FILE_NOT_FOUND && last_error != ERROR_PATH_NOT_FOUND) {
+            host_files::record_failure(path, windows_text::error_text(last_error));
         }
         return no_handle;
     }
     // Only files on a disk: no devices (NUL, CON, COM1), no pipes.
     if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
+        last_error = ERROR_BAD_FILE_TYPE;
         host_files::record_failure(path, "not a regular file");
         return no_handle;
     }
     for (Handle handle = 0; handle < max_open; ++handle) {
-        if (open_files[handle].file == INVALID_HANDLE_VALUE) {
-            open_files[handle].file = file;
-            open_files[handle].flush_on_close = mode == OpenMode::write;
-            snprintf(open_files[handle].path, sizeof open_files[handle].path, "%s", path);
+        if (open_files[handle] == INVALID_HANDLE_VALUE) {
+            open_files[handle] = file;
             return handle;
         }
     }
     CloseHandle(file);
-    host_files::record_failure(path, windows_text::error_text(ERROR_TOO_MANY_OPEN_FILES));
+    last_error = ERROR_TOO_MANY_OPEN_FILES;
+    host_files::record_failure(path, windows_text::error_text(last_error));
     return no_handle;
 }
 
-int32_t raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n) {
+bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *got) {
     OVERLAPPED at = {};
     at.Offset = offset;
-    DWORD got = 0;
-    if (!ReadFile(open_files[handle].file, dst, n, &got, &at)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) {
-            return 0;
+    DWORD count = 0;
+    if (!ReadFile(open_files[handle], dst, n, &count, &at)) {
+        if (GetLastError() != ERROR_HANDLE_EOF) {
+            return failed();
         }
-        host_files::record_last_error(open_files[handle].path);
-        return -1;
+        count = 0;
     }
-    return static_cast<int32_t>(got);
+    *got = count;
+    return true;
 }
 
-int32_t raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
+bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
     const char *bytes = static_cast<const char *>(src);
     uint32_t done = 0;
     while (done < n) {
         OVERLAPPED at = {};
         at.Offset = offset + done;
         DWORD put = 0;
-        if (!WriteFile(open_files[handle].file, bytes + done, n - done, &put, &at) || put == 0) {
-            host_files::record_failure(open_files[handle].path,
-                                       windows_text::error_text(put == 0 && GetLastError() == 0
-                                                                    ? ERROR_DISK_FULL
-                                                                    : GetLastError()));
-            return -1;
+        if (!WriteFile(open_files[handle], bytes + done, n - done, &put, &at)) {
+            return failed();
+        }
+        if (put == 0) {
+            last_error = ERROR_DISK_FULL;
+            return false;
         }
         done += put;
     }
-    return static_cast<int32_t>(done);
+    return true;
 }
 
 bool raw_size(Handle handle, uint32_t *bytes) {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(open_files[handle].file, &size) || size.QuadPart > 0xFFFFFFFFll) {
+    if (!GetFileSizeEx(open_files[handle], &size)) {
+        return failed();
+    }
+    if (size.QuadPart > 0xFFFFFFFFll) {
+        last_error = ERROR_FILE_TOO_LARGE;
         return false;
     }
     *bytes = static_cast<uint32_t>(size.QuadPart);
     return true;
 }
 
+bool raw_commit(Handle handle) {
+    return FlushFileBuffers(open_files[handle]) || failed();
+}
+
 bool raw_close(Handle handle) {
-    OpenFile &file = open_files[handle];
-    bool ok = !file.flush_on_close || FlushFileBuffers(file.file);
-    if (!ok) {
-        host_files::record_last_error(file.path);
-    }
-    if (!CloseHandle(file.file)) {
-        host_files::record_last_error(file.path);
-        ok = false;
-    }
-    file.file = INVALID_HANDLE_VALUE;
-    file.flush_on_close = false;
-    return ok;
+    const HANDLE file = open_files[handle];
+    open_files[handle] = INVALID_HANDLE_VALUE;
+    return CloseHandle(file) || failed();
 }
 
 bool raw_exists(const char *name) {
@@ -304,10 +301,12 @@ bool raw_rename(const char *from, const char *to) {
     }
     // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced; write-through
     // returns only once the new name is on the disk.
-    if (!MoveFileExW(from_wide, to_wide, MOVEFILE_WRITE_THROUGH)) {
-        host_files::record_last_error(to_path);
-        return false;
-    }
+    return MoveFileExW(from_wide, to_wide, MOVEFILE_WRITE_THROUGH) || failed();
+}
+
+bool raw_commit_folder(const char *) {
+    // The rename above returns only once its new name is on the disk (write-through); a
+    // folder cannot be flushed on its own without the backup privilege.
     return true;
 }
 
@@ -317,11 +316,15 @@ bool raw_remove(const char *name) {
     if (!resolve_wide(name, path, wide)) {
         return false;
     }
-    if (!DeleteFileW(wide)) {
-        host_files::record_last_error(path);
-        return false;
-    }
-    return true;
+    return DeleteFileW(wide) || failed();
+}
+
+int32_t raw_error() {
+    return static_cast<int32_t>(last_error);
+}
+
+const char *raw_error_text(int32_t reason) {
+    return windows_text::error_text(static_cast<unsigned long>(reason));
 }
 
 } // namespace platform::backend
