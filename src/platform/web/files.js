@@ -350,6 +350,8 @@ export async function folderFiles(folder, names) {
 // when the program rewrites the maps: the changed WAD finds the backup made from the
 // original. The record also holds those bytes, so a hash collision finds nothing.
 
+const identityDirectoryBytes = 2 * 1024 * 1024;
+
 // The WAD's 12-byte header and its directory (as far as the file holds it), read through
 // the WAD's image (a FileImage), whose cache then holds them for the program.
 export async function wadIdentity(image) {
@@ -359,7 +361,9 @@ export async function wadIdentity(image) {
     }
     const view = new DataView(header.buffer);
     const offset = view.getUint32(8, true);
-    const end = Math.min(image.length, offset + 16 * view.getUint32(4, true));
+    // A damaged header may claim a directory as large as the file: the identity stops at
+    // 2 MiB of it (131072 lumps, far more than any WAD has), so the page never reads more.
+    const end = Math.min(image.length, offset + 16 * view.getUint32(4, true), offset + identityDirectoryBytes);
     const directory = offset < end ? await image.bytesAt(offset, end - offset) : new Uint8Array(0);
     const identity = new Uint8Array(header.length + directory.length);
     identity.set(header);
