@@ -31,3 +31,10 @@ set(KVELDAR_HOST_PLAIN_SOURCES
     src/platform/host/key_table.cpp
     src/platform/host/scale.cpp
 )
+
+# The report (what each map held and holds, and its pictures): core code like the first list,
+# for the host programs and the page. KVELDAR.COM leaves it out, for its 64 KB.
+set(KVELDAR_REPORT_SOURCES
+    src/report/report.cpp
+    src/report/map_picture.cpp
+)

@@ -73,6 +73,42 @@ int main(int argc, char **argv) {
     seed("fuzz_backup", "short", Bytes(backup.begin(), backup.end() - 10));
     seed("fuzz_backup", "empty", {});
 
+    // Nine square rooms around their objects, with KVELDAR.BAK in front (its length first).
+    Bytes room_vertexes(4 * wad::Vertex::bytes), room_lines(4 * wad::Linedef::bytes);
+    const int16_t corners[4][2] = {{0, -400}, {400, -400}, {400, 0}, {0, 0}};
+    for (uint16_t k = 0; k < 4; ++k) {
+        put16(room_vertexes, k * wad::Vertex::bytes + wad::Vertex::x_at,
+              static_cast<uint16_t>(corners[k][0]));
+        put16(room_vertexes, k * wad::Vertex::bytes + wad::Vertex::y_at,
+              static_cast<uint16_t>(corners[k][1]));
+        put16(room_lines, k * wad::Linedef::bytes + wad::Linedef::v1_at, k);
+        put16(room_lines, k * wad::Linedef::bytes + wad::Linedef::v2_at, (k + 1) % 4);
+        put16(room_lines, k * wad::Linedef::bytes + wad::Linedef::left_side_at,
+              k == 0 ? 0 : wad::Linedef::no_side);
+    }
+    std::vector<Lump> rooms;
+    for (size_t j = 0; j < 9; ++j) {
+        rooms.push_back({"E1M" + std::to_string(j + 1), {}});
+        rooms.push_back({"THINGS", episode_things()[j]});
+        rooms.push_back({"LINEDEFS", room_lines});
+        rooms.push_back({"VERTEXES", room_vertexes});
+    }
+    Bytes with_backup = {static_cast<uint8_t>(backup.size()),
+                         static_cast<uint8_t>(backup.size() >> 8)};
+    with_backup.insert(with_backup.end(), backup.begin(), backup.end());
+    const Bytes rooms_wad = make_wad(rooms);
+    with_backup.insert(with_backup.end(), rooms_wad.begin(), rooms_wad.end());
+    seed("fuzz_report", "rooms-with-backup", with_backup);
+    Bytes without_backup = {0, 0};
+    without_backup.insert(without_backup.end(), rooms_wad.begin(), rooms_wad.end());
+    seed("fuzz_report", "rooms", without_backup);
+    seed("fuzz_report", "episode-without-lines", [] {
+        Bytes input = {0, 0};
+        const Bytes wad = make_wad(maps(episode_things()));
+        input.insert(input.end(), wad.begin(), wad.end());
+        return input;
+    }());
+
     seed("fuzz_keys", "three", Bytes{'3', 13});
     seed("fuzz_keys", "minus-twelve", Bytes{'-', '1', '2', 13});
     seed("fuzz_keys", "backspace", Bytes{'1', '2', 8, '3', 13});

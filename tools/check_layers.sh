@@ -2,8 +2,9 @@
 # Checks every #include in src/ and assets/ against the layers (HACKING.md, "Layers"):
 #   src/programs/   the entry points: may include anything
 #   src/main/       the core, top down: a core folder includes its own headers and those
-#   src/episode/    of the folders below it, and of the platform only platform.h; no
-#   src/display/    system header but <stdint.h> and <string.h>
+#   src/report/     of the folders below it, and of the platform only platform.h; no
+#   src/episode/    system header but <stdint.h> and <string.h>
+#   src/display/
 #   src/wad/
 #   assets/
 #   src/platform/   the contract (platform.h) and the backends: headers of src/platform/
@@ -18,7 +19,8 @@ cd "$top"
 rank() {
     case $1 in
     src/programs/*) echo 9 ;;
-    src/main/*) echo 5 ;;
+    src/main/*) echo 6 ;;
+    src/report/*) echo 5 ;;
     src/episode/*) echo 4 ;;
     src/display/*) echo 3 ;;
     src/wad/*) echo 2 ;;

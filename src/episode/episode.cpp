@@ -94,14 +94,6 @@ void map_name(int16_t j, char *out) {
     *put_number(out + 3, j, 1) = 0;
 }
 
-// locate_things without the lump search's not-found lines: the checks before the menu
-// look, the passes report.
-int16_t check_things(int16_t j) {
-    char name[8];
-    map_name(j, name);
-    return wad::check_lump_from(wad::check_lump(name), "THINGS");
-}
-
 struct Span {
     uint32_t start, end; // bytes start..end-1 of the WAD file
 };
@@ -109,6 +101,8 @@ struct Span {
 bool overlap(const Span &a, const Span &b) {
     return a.start < b.end && b.start < a.end;
 }
+
+} // namespace
 
 // Rewriting a THINGS lump must touch nothing but its own records: the lump has to lie
 // inside the file, clear of the header, of the directory entries a search can read, and of
@@ -171,6 +165,8 @@ Status check_maps(uint32_t *total_records) {
     }
     return Status::ok;
 }
+
+namespace {
 
 // The first record after k whose progress value (10 * k / count) differs from record k's:
 // between the two, show_progress would draw nothing.
@@ -312,6 +308,23 @@ Status create_backup(bool replacing) {
 
 } // namespace
 
+Status open_backup_if_any(uint32_t total_records, bool *found) {
+    *found = false;
+    if (!platform::file_exists(backup_name)) {
+        return Status::ok;
+    }
+    bool empty = false;
+    const Status existing = open_existing_backup(total_records, &empty);
+    *found = existing == Status::ok && !empty;
+    return existing;
+}
+
+int16_t check_things(int16_t j) {
+    char name[8];
+    map_name(j, name);
+    return wad::check_lump_from(wad::check_lump(name), "THINGS");
+}
+
 int16_t locate_things(int16_t j) {
     char name[8];
     map_name(j, name);
@@ -326,14 +339,13 @@ Status ensure_backup() {
     if (maps != Status::ok) {
         return maps;
     }
-    bool replacing = false;
-    if (platform::file_exists(backup_name)) {
-        const Status existing = open_existing_backup(total_records, &replacing);
-        if (existing != Status::ok || !replacing) {
-            return existing;
-        }
+    bool found = false;
+    const Status existing = open_backup_if_any(total_records, &found);
+    if (existing != Status::ok || found) {
+        return existing;
     }
-    return create_backup(replacing);
+    // No backup yet, or an empty one to replace.
+    return create_backup(platform::file_exists(backup_name));
 }
 
 Status restore_pass() {

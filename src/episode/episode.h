@@ -55,6 +55,22 @@ extern FileFailure file_failure;
 // On success current_entry holds that lump's entry.
 int16_t locate_things(int16_t j);
 
+// locate_things without the lump search's not-found lines, for checks where a missing map is
+// an answer.
+int16_t check_things(int16_t j);
+
+// Checks the nine THINGS lumps without a word on the console and without writing: a missing
+// one goes to missing_maps; every other must hold at most 1000 records and lie inside the
+// WAD, clear of its header, its directory and the other maps' lumps. *total_records is the
+// sum of their whole records. Status::ok, no_maps, things_too_big or things_misplaced.
+Status check_maps(uint32_t *total_records);
+
+// Opens an existing KVELDAR.BAK for reading, as backup_file at its start, when its size
+// fits total_records; writes nothing. *found is false, and nothing is open, when there is
+// no KVELDAR.BAK or an empty one. Status::backup_unreadable or backup_mismatch (with
+// backup_bytes_found and backup_bytes_needed) when it cannot serve.
+Status open_backup_if_any(uint32_t total_records, bool *found);
+
 // Checks the nine THINGS lumps (quietly: a missing one goes to missing_maps), creates
 // KVELDAR.BAK from them when it does not exist or is empty while the maps have records,
 // and leaves backup_file open for reading at its start. A new backup is written to a

@@ -24,7 +24,8 @@ namespace {
 const char *given_file; // the WAD the user named, when PATH was a file
 
 void print_usage(std::FILE *out, const char *program) {
-    std::fprintf(out, "Usage: %s [PATH]\n", program);
+    std::fprintf(out, "Usage: %s [PATH]\n       %s --report[=json] [--pictures DIR] [PATH]\n",
+                 program, program);
 }
 
 // The folder the WAD was looked for in, for messages: the current one by its full path.
@@ -57,24 +58,56 @@ void say(const char *program, const char *line) {
 } // namespace
 
 Request parse(int argc, char **argv) {
-    Request request = {Request::Action::run, nullptr, nullptr, nullptr};
+    Request request = {Request::Action::run, nullptr, nullptr, nullptr, false, nullptr};
     bool options_ended = false;
+    bool report = false;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
+        const Request wrong = {Request::Action::usage_error, nullptr, nullptr, arg, false, nullptr};
         if (!options_ended && std::strcmp(arg, "--") == 0) {
             options_ended = true;
         } else if (!options_ended &&
+                   (std::strcmp(arg, "--report") == 0 || std::strcmp(arg, "--report=text") == 0 ||
+                    std::strcmp(arg, "--report=json") == 0)) {
+            report = true;
+            request.json = std::strcmp(arg, "--report=json") == 0;
+        } else if (!options_ended && std::strcmp(arg, "--pictures") == 0) {
+            if (i + 1 == argc) {
+                Request missing = wrong;
+                missing.problem = "option needs a folder";
+                return missing;
+            }
+            request.pictures = argv[++i];
+        } else if (!options_ended && std::strncmp(arg, "--pictures=", 11) == 0) {
+            request.pictures = arg + 11;
+        } else if (!options_ended &&
                    (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-            return {Request::Action::help, nullptr, nullptr, nullptr};
+            return {Request::Action::help, nullptr, nullptr, nullptr, false, nullptr};
         } else if (!options_ended && std::strcmp(arg, "--version") == 0) {
-            return {Request::Action::version, nullptr, nullptr, nullptr};
+            return {Request::Action::version, nullptr, nullptr, nullptr, false, nullptr};
         } else if (!options_ended && arg[0] == '-') {
-            return {Request::Action::usage_error, nullptr, "unknown option", arg};
+            Request unknown = wrong;
+            unknown.problem = "unknown option";
+            return unknown;
         } else if (request.path != nullptr) {
-            return {Request::Action::usage_error, nullptr, "a second PATH", arg};
+            Request second = wrong;
+            second.problem = "a second PATH";
+            return second;
         } else {
             request.path = arg;
         }
+    }
+    if (request.pictures != nullptr && !report) {
+        Request alone = {Request::Action::usage_error,
+                         nullptr,
+                         "only with --report",
+                         "--pictures",
+                         false,
+                         nullptr};
+        return alone;
+    }
+    if (report) {
+        request.action = Request::Action::report;
     }
     return request;
 }
@@ -91,6 +124,11 @@ int answer(const char *program, const Request &request, const char *keys_line) {
             "  PATH       the WAD to change, whatever its name (KVELDAR.BAK goes beside it),\n"
             "             or a folder to look in for doom1.wad, then doom.wad, in any letter\n"
             "             case; without PATH, the current folder\n"
+            "  --report   print what each map held (KVELDAR.BAK, else the WAD) and holds now,\n"
+            "             counted as met on Ultra-Violence in single player; changes nothing\n"
+            "  --report=json  the same as one JSON object (described in KVELDAR.DOC)\n"
+            "  --pictures DIR  with --report, also draw each map as DIR/E1M1.png ...:\n"
+            "             the objects as first saved on the left, as now on the right\n"
             "  --help     show this help and exit\n"
             "  --version  show the version and exit\n"
             "\n"
@@ -109,6 +147,7 @@ int answer(const char *program, const Request &request, const char *keys_line) {
         std::fprintf(stderr, "Try '%s --help' for more.\n", program);
         return 2;
     case Request::Action::run:
+    case Request::Action::report:
         break;
     }
     return 0;

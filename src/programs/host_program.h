@@ -7,14 +7,18 @@ namespace host_program {
 
 // What a command line asks for.
 struct Request {
-    enum class Action { run, help, version, usage_error } action;
-    const char *path;    // Action::run: the PATH given, or nullptr
-    const char *problem; // Action::usage_error: what is wrong, for the message
-    const char *word;    // Action::usage_error: the argument it is about
+    enum class Action { run, help, version, usage_error, report } action;
+    const char *path;     // Action::run and report: the PATH given, or nullptr
+    const char *problem;  // Action::usage_error: what is wrong, for the message
+    const char *word;     // Action::usage_error: the argument it is about
+    bool json;            // Action::report: --report=json
+    const char *pictures; // Action::report: the DIR of --pictures, or nullptr
 };
 
-// Reads argv: no argument or one PATH runs; --help (-h) and --version answer; "--" ends the
-// options; anything else that starts with "-", or a second PATH, is a usage error.
+// Reads argv: no argument or one PATH runs; --help (-h) and --version answer; --report
+// (--report=text, --report=json), with --pictures DIR (--pictures=DIR) beside it, asks for
+// the report; "--" ends the options; anything else that starts with "-", or a second PATH,
+// is a usage error.
 Request parse(int argc, char **argv);
 
 // Answers a request that is not Action::run: usage on standard output for --help, the

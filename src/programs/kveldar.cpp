@@ -2,12 +2,16 @@
 #include "main/sequence.h"
 #include "platform/sdl/sdl.h"
 #include "programs/host_program.h"
+#include "programs/report_program.h"
 
 #include <cstdio>
 
 int main(int argc, char **argv) {
     const char *const program = "kveldar";
     const host_program::Request request = host_program::parse(argc, argv);
+    if (request.action == host_program::Request::Action::report) {
+        return report_program::run(program, request);
+    }
     if (request.action != host_program::Request::Action::run) {
         return host_program::answer(
             program, request,

@@ -3,6 +3,7 @@
 #include "main/sequence.h"
 #include "platform/headless/headless.h"
 #include "programs/host_program.h"
+#include "programs/report_program.h"
 #ifdef _WIN32
 #include "platform/windows/console.h"
 #endif
@@ -14,6 +15,9 @@ int main(int argc, char **argv) {
     windows_console::start_console_program();
 #endif
     const host_program::Request request = host_program::parse(argc, argv);
+    if (request.action == host_program::Request::Action::report) {
+        return report_program::run(program, request);
+    }
     if (request.action != host_program::Request::Action::run) {
         return host_program::answer(
             program, request,

@@ -3,6 +3,7 @@
 #include "platform/windows/console.h"
 #include "platform/windows/window.h"
 #include "programs/host_program.h"
+#include "programs/report_program.h"
 
 #include <cstdio>
 
@@ -11,6 +12,9 @@ int main(int argc, char **argv) {
     windows_console::utf8_arguments(&argc, &argv);
     windows_console::attach_parent_console(windows_window::ask_break);
     const host_program::Request request = host_program::parse(argc, argv);
+    if (request.action == host_program::Request::Action::report) {
+        return report_program::run(program, request);
+    }
     if (request.action != host_program::Request::Action::run) {
         return host_program::answer(
             program, request,

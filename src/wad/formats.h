@@ -147,6 +147,26 @@ private:
     uint8_t *raw;
 };
 
+// ---- Map geometry: VERTEXES and LINEDEFS records -------------------------------------
+
+struct Vertex {
+    static constexpr uint32_t x_at = 0; // 16-bit, signed
+    static constexpr uint32_t y_at = 2; // 16-bit, signed
+    static constexpr uint32_t bytes = 4;
+};
+
+struct Linedef {
+    static constexpr uint32_t v1_at = 0;          // 16-bit: index of the start vertex
+    static constexpr uint32_t v2_at = 2;          // 16-bit: index of the end vertex
+    static constexpr uint32_t flags_at = 4;       // 16-bit
+    static constexpr uint32_t special_at = 6;     // 16-bit
+    static constexpr uint32_t tag_at = 8;         // 16-bit
+    static constexpr uint32_t right_side_at = 10; // 16-bit: sidedef index
+    static constexpr uint32_t left_side_at = 12;  // 16-bit: sidedef index, no_side for a wall
+    static constexpr uint32_t bytes = 14;
+    static constexpr uint16_t no_side = 0xFFFF;
+};
+
 // ---- Picture lump ---------------------------------------------------------------------
 // An 8-byte header, then one 32-bit offset per column counted from the lump's first byte,
 // then the columns: each a run of posts, vertical runs of opaque pixels.

@@ -71,7 +71,7 @@ bool is_entry(int16_t index) {
 
 } // namespace
 
-int16_t open_wad(const char *name) {
+int16_t open_wad(const char *name, platform::OpenMode mode) {
     const char *const searched[] = {"doom1.wad", "doom.wad"};
     const char *const *names = name != nullptr ? &name : searched;
     const int count = name != nullptr ? 1 : 2;
@@ -79,7 +79,7 @@ int16_t open_wad(const char *name) {
     wad_name = nullptr;
     closing_error = {platform::Failed::nothing, 0};
     for (int i = 0; i < count && wad_file == nullptr; ++i) {
-        wad_file = platform::open(names[i], platform::OpenMode::update);
+        wad_file = platform::open(names[i], mode);
         wad_name = names[i];
     }
     if (wad_file == nullptr) {

@@ -23,9 +23,9 @@ extern WadHeader wad_header;
 // lump's entry.
 extern LumpEntry current_entry;
 
-// Opens doom1.wad, else doom.wad, for update and reads the header; with a name, that file
-// only. Returns 0 when a WAD is open, 1 when no file could be opened.
-int16_t open_wad(const char *name = nullptr);
+// Opens doom1.wad, else doom.wad, for update (or in the mode given) and reads the header;
+// with a name, that file only. Returns 0 when a WAD is open, 1 when no file could be opened.
+int16_t open_wad(const char *name = nullptr, platform::OpenMode mode = platform::OpenMode::update);
 
 // Lump index of the first entry at or after start whose name begins with name (at most 8
 // characters, case-sensitive), or -1. A search that finds nothing, or starts at a negative

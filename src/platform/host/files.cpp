@@ -110,6 +110,11 @@ bool is_folder(const char *path, int *error) {
     return *error == 0;
 }
 
+bool make_folder(const char *path, int *error) {
+    *error = mkdir(path, 0777) == 0 ? 0 : errno;
+    return *error == 0;
+}
+
 const char *current_folder() {
     static char cwd[PATH_MAX];
     return getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";

@@ -17,6 +17,10 @@ const char *last_name(const char *path);
 // else that exists, or the errno value that says why nothing is there.
 bool is_folder(const char *path, int *error);
 
+// Makes the folder path (its parent must exist). False, with the errno value that says why
+// in *error, when it cannot.
+bool make_folder(const char *path, int *error);
+
 // The current folder's full path, for messages; "." when the system cannot say.
 const char *current_folder();
 

@@ -131,6 +131,21 @@ bool is_folder(const char *path, int *error) {
     return *error == 0;
 }
 
+bool make_folder(const char *path, int *error) {
+    wchar_t wide[path_max];
+    if (!windows_text::to_wide(path, wide, path_max)) {
+        *error = ENAMETOOLONG;
+        return false;
+    }
+    if (CreateDirectoryW(wide, nullptr)) {
+        *error = 0;
+        return true;
+    }
+    const DWORD code = GetLastError();
+    *error = code == ERROR_ALREADY_EXISTS ? EEXIST : code == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return false;
+}
+
 const char *current_folder() {
     static char cwd[path_max];
     wchar_t wide[path_max];

@@ -1,0 +1,41 @@
+// Fuzz target: the report and the map pictures on an arbitrary WAD and KVELDAR.BAK. The
+// first two bytes (little-endian) give the backup's length, the backup follows, the rest is
+// the WAD. The report must only read: both files keep their bytes, no stream stays open.
+#include "fuzz_common.h"
+#include "report/map_picture.h"
+#include "report/report.h"
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    size_t backup_size = data[0] | (data[1] << 8);
+    backup_size = backup_size < size - 2 ? backup_size : size - 2;
+    const std::vector<uint8_t> backup(data + 2, data + 2 + backup_size);
+    const std::vector<uint8_t> wad(data + 2 + backup_size, data + size);
+
+    fuzz::fresh_platform();
+    fake::files["doom1.wad"].bytes = wad;
+    if (!backup.empty()) {
+        fake::files["KVELDAR.BAK"].bytes = backup;
+    }
+    episode::Status status = episode::Status::ok;
+    if (report::open(nullptr, &status) == 0 && status == episode::Status::ok &&
+        report::tally() == episode::Status::ok) {
+        static char text[report::text_capacity];
+        fuzz::require(report::write_text(text, sizeof text) > 0, "the text did not fit");
+        fuzz::require(report::write_json(text, sizeof text) > 0, "the JSON did not fit");
+        for (int16_t j = 1; j <= episode::map_count; ++j) {
+            report::draw_map(j);
+        }
+    }
+    report::close();
+    fuzz::require(fake::open_handles() == 0, "a stream left open");
+    fuzz::require(fake::files["doom1.wad"].bytes == wad, "the report changed the WAD");
+    fuzz::require(backup.empty() ? fake::files.count("KVELDAR.BAK") == 0
+                                 : fake::files["KVELDAR.BAK"].bytes == backup,
+                  "the report changed the backup");
+    return 0;
+}
