@@ -135,7 +135,9 @@ std::string filled(std::string text, const std::string &program, const fs::path 
     return text;
 }
 
-const std::string usage_error_tail = "Usage: $PROGRAM [PATH]\nTry '$PROGRAM --help' for more.\n";
+const std::string usage_error_tail = "Usage: $PROGRAM [PATH]\n"
+                                     "       $PROGRAM --report[=json] [--pictures DIR] [PATH]\n"
+                                     "Try '$PROGRAM --help' for more.\n";
 
 } // namespace
 
@@ -491,6 +493,17 @@ TEST(HostCases, WhatUsersMeet) {
          keys,
          2,
          "$PROGRAM: a second PATH: doom.wad\n" + usage_error_tail,
+         "doom1.wad",
+         false,
+         {"doom1.wad"},
+         false,
+         true},
+        {"pictures without a report",
+         {"--pictures", "maps"},
+         just_wad,
+         keys,
+         2,
+         "$PROGRAM: only with --report: --pictures\n" + usage_error_tail,
          "doom1.wad",
          false,
          {"doom1.wad"},
