@@ -1,10 +1,46 @@
-// What a backend supplies beneath the shared buffered stream layer (stream.cpp): unbuffered
-// file handles. Backends only; the core never includes this.
+// The port: everything a backend supplies to run the program on a machine. A backend is a
+// folder under src/platform/ (sdl/, headless/, web/, dos/, windows/) picked at link time;
+// each program's main in src/programs/ wires one to the core. The core never includes this
+// header: it sees the machine through platform.h alone.
+//
+// A backend defines:
+//   - of platform.h, the machine as the core sees it:
+//       video     set_mode, frame_buffer, text_buffer, load_dac, show_now. The emulated
+//                 adapter (host/adapter.cpp) holds the first four in plain memory for every
+//                 host backend, which then shows adapter::picture, scaled by host/scale.h.
+//       keys      read_key. host/key_table.h turns a host's key events into the PC's key
+//                 bytes; keys.h decodes keys from redirected input. A break ends the program
+//                 at once with break_status.
+//       console   bell, console_write.
+//     Its streams and file calls are stream.cpp's, over the raw files below.
+//   - start and end, around the core's run (below);
+//   - the raw files (below).
 #pragma once
 
 #include "platform/platform.h"
 
 namespace platform::backend {
+
+// The exit status of a program stopped by a break: Ctrl-C, Ctrl-Break, a closed window, or
+// keys from redirected input that end before the work is done.
+constexpr int break_status = 130;
+
+// ---- Start and end of a program -------------------------------------------------------
+
+// Readies the machine before the core's run: opens the window, removes the screens an
+// earlier run wrote. Returns false when the program cannot run here (no display);
+// start_failure then says why, in the system's words.
+bool start();
+const char *start_failure();
+
+// After the core's run ended with status (a break never gets here): what the machine does
+// last. The window keeps a graphics screen up until a key or a close, as a DOS screen
+// stays; kveldar-headless writes the last screen; the page shows it and offers the WAD
+// after status 0, or shows refusal, the run's words for a refused WAD (empty otherwise).
+void end(int status, const char *refusal);
+
+// ---- Raw files ------------------------------------------------------------------------
+// Unbuffered file handles, beneath the shared buffered streams (stream.cpp).
 
 using Handle = int;
 constexpr Handle no_handle = -1;

@@ -1,6 +1,6 @@
 // kveldar: the program in an SDL2 window.
 #include "main/sequence.h"
-#include "platform/sdl/sdl.h"
+#include "platform/backend.h"
 #include "programs/host_program.h"
 #include "programs/report_program.h"
 
@@ -23,15 +23,15 @@ int main(int argc, char **argv) {
     if (!host_program::use_path(program, request.path, &wad_name)) {
         return sequence::exit_failed;
     }
-    if (!sdl_backend::start()) {
+    if (!platform::backend::start()) {
         std::fprintf(stderr,
                      "kveldar: no display to open a window on (%s); run kveldar-headless "
                      "instead (keys from standard input, screens written as PNG files).\n",
-                     sdl_backend::failure());
+                     platform::backend::start_failure());
         return 1;
     }
     const int status = sequence::run(wad_name);
     host_program::explain(program, status);
-    sdl_backend::finish();
+    platform::backend::end(status, "");
     return status;
 }

@@ -2,7 +2,11 @@
 // unreal mode, clears the program's memory and calls kveldar_main; the status it returns
 // goes back to DOS as the exit code.
 #include "main/sequence.h"
+#include "platform/backend.h"
 
 extern "C" int kveldar_main() {
-    return sequence::run();
+    platform::backend::start();
+    const int status = sequence::run();
+    platform::backend::end(status, "");
+    return status;
 }

@@ -1,6 +1,7 @@
 // kveldar-headless: the program with keys from standard input and its screens written as
 // PNG files in the current directory.
 #include "main/sequence.h"
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "programs/host_program.h"
 #include "programs/report_program.h"
@@ -30,10 +31,10 @@ int main(int argc, char **argv) {
     if (!host_program::use_path(program, request.path, &wad_name)) {
         return sequence::exit_failed;
     }
-    headless::remove_old_screens();
+    platform::backend::start();
     headless::end_of_input_is_a_key_when(&sequence::maps_written);
     const int status = sequence::run(wad_name);
     host_program::explain(program, status);
-    headless::write_screen_if_changed();
+    platform::backend::end(status, "");
     return status;
 }

@@ -1,5 +1,6 @@
 // kveldar.exe: the program in a Win32 window.
 #include "main/sequence.h"
+#include "platform/backend.h"
 #include "platform/windows/console.h"
 #include "platform/windows/window.h"
 #include "programs/host_program.h"
@@ -26,12 +27,13 @@ int main(int argc, char **argv) {
     if (!host_program::use_path(program, request.path, &wad_name)) {
         return sequence::exit_failed;
     }
-    if (!windows_window::start()) {
-        std::fprintf(stderr, "kveldar: cannot open a window\n");
+    if (!platform::backend::start()) {
+        std::fprintf(stderr, "kveldar: cannot open a window: %s\n",
+                     platform::backend::start_failure());
         return sequence::exit_failed;
     }
     const int status = sequence::run(wad_name);
     host_program::explain(program, status);
-    windows_window::finish();
+    platform::backend::end(status, "");
     return status;
 }

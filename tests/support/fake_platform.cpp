@@ -80,7 +80,7 @@ uint8_t read_key() {
         if (!fake::break_ends_process) {
             return 13;
         }
-        std::exit(130);
+        std::exit(platform::backend::break_status);
     }
     return static_cast<uint8_t>(fake::keys[fake::keys_read++]);
 }

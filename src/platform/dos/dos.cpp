@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 
+using platform::backend::break_status;
 using platform::dos::far;
 using platform::dos::Far;
 using platform::dos::Registers;
@@ -15,7 +16,6 @@ using platform::dos::Registers;
 namespace {
 
 constexpr uint16_t chunk_bytes = 0x8000;
-constexpr int break_status = 130;
 constexpr uint8_t control_c = 3;
 constexpr uint8_t last_text_row = 24;
 
@@ -65,6 +65,22 @@ int read_input_byte() {
 }
 
 } // namespace
+
+namespace platform::backend {
+
+// KVELDAR.COM's start is startup.S's (unreal mode, the program's memory cleared) and its
+// end the status it hands back to DOS: nothing more to do around the run.
+bool start() {
+    return true;
+}
+
+const char *start_failure() {
+    return "";
+}
+
+void end(int, const char *) {}
+
+} // namespace platform::backend
 
 // Ends the program with status (startup.S calls it with what kveldar_main returned). After
 // the closing text screen the cursor is shown again on the last row, so that the DOS

@@ -10,6 +10,7 @@
 // typed and the last screen is still written.
 #include "platform/headless/headless.h"
 
+#include "platform/backend.h"
 #include "platform/host/adapter.h"
 #include "platform/host/png.h"
 #include "platform/keys.h"
@@ -75,7 +76,7 @@ uint8_t read_key() {
                    stderr);
     }
     if (key.kind != keys::Kind::key) {
-        std::exit(130); // Ctrl-C, or the end of the keys acting as a break
+        std::exit(backend::break_status); // Ctrl-C, or the end of the keys acting as a break
     }
     return key.byte;
 }
@@ -92,13 +93,13 @@ void console_write(const char *text) {
 
 namespace headless {
 
-void write_screen_if_changed() {
-    platform::write_if_changed();
-}
-
 void end_of_input_is_a_key_when(const bool *flag) {
     platform::end_of_input_is_a_key = flag;
 }
+
+} // namespace headless
+
+namespace platform::backend {
 
 namespace {
 
@@ -118,10 +119,11 @@ bool is_screen_name(const char *name) {
 
 } // namespace
 
-void remove_old_screens() {
+bool start() {
+    // The screens of an earlier run go, so that every screen-NN.png is this run's.
     DIR *dir = opendir(".");
     if (dir == nullptr) {
-        return;
+        return true;
     }
     while (const dirent *entry = readdir(dir)) {
         if (is_screen_name(entry->d_name)) {
@@ -129,6 +131,15 @@ void remove_old_screens() {
         }
     }
     closedir(dir);
+    return true;
 }
 
-} // namespace headless
+const char *start_failure() {
+    return "";
+}
+
+void end(int, const char *) {
+    write_if_changed();
+}
+
+} // namespace platform::backend

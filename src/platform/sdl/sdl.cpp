@@ -9,8 +9,7 @@
 // linear pass; see host/scale.h): the whole picture when it changes, and only the blinking cells
 // when the blink phase turns, so that a waiting window costs next to nothing even without
 // a GPU.
-#include "platform/sdl/sdl.h"
-
+#include "platform/backend.h"
 #include "platform/host/adapter.h"
 #include "platform/host/key_table.h"
 #include "platform/host/scale.h"
@@ -32,7 +31,6 @@ namespace {
 constexpr int default_width = 960;
 constexpr int default_height = 720;
 constexpr Uint32 work_refresh_ms = 50; // how often show_now presents at most
-constexpr int break_status = 130;
 
 SDL_Window *window;
 // Where pixels are drawn when the window surface is not 32-bit: a copy blitted onto it.
@@ -202,7 +200,7 @@ void push_key(uint8_t byte) {
 }
 
 [[noreturn]] void quit_as_break() {
-    std::exit(break_status);
+    std::exit(platform::backend::break_status);
 }
 
 void on_text_input(const char *utf8) {
@@ -283,7 +281,7 @@ void wait_for_key() {
 
 } // namespace
 
-namespace sdl_backend {
+namespace platform::backend {
 
 bool start() {
     // Without a Wayland session, asking Wayland only prints noise; X11 or the console's
@@ -328,11 +326,11 @@ bool start() {
     return true;
 }
 
-const char *failure() {
+const char *start_failure() {
     return SDL_GetError();
 }
 
-void finish() {
+void end(int, const char *) {
     if (adapter::screen.mode != platform::mode_graphics) {
         return;
     }
@@ -350,7 +348,7 @@ void finish() {
     }
 }
 
-} // namespace sdl_backend
+} // namespace platform::backend
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The page's interface to the WebAssembly program, written down once: every call web.cpp
 // makes into the page (its page_* functions, which reach Module.page) and everything the
-// page hands to the program's factory (createKveldar, from kveldar.js). web.cpp and web.h
-// point here; a change on either side changes this table too.
+// page hands to the program's factory (createKveldar, from kveldar.js). web.cpp points
+// here; a change on either side changes this table too.
 
 // What web.cpp calls, by its C++ name, and the member of the page object that answers.
 // Each run passes such an object to startProgram, which refuses one that lacks a member.

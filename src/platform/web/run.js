@@ -9,7 +9,6 @@ import { canvas, paint, paintDue, resetPaintClock, show } from './screen.js';
 export const wadFileName = 'doom1.wad'; // the name the program looks for first
 export const otherWadFileName = 'doom.wad'; // and then
 export const backupFileName = 'KVELDAR.BAK';
-const breakStatus = 130;
 
 // The bell: a short square-wave beep, as a PC speaker gives. Browsers let a page make
 // sound only after the user has pressed something, which is always so when it rings.
@@ -118,7 +117,7 @@ export class Run {
     break() {
         this.waiting = null;
         this.keys = [];
-        this.finish(breakStatus);
+        this.finish('break');
     }
 
     // The picked WAD's backup, as it now stands.
@@ -145,7 +144,7 @@ export class Run {
         this.finish('broken');
     }
 
-    // status: the program's exit status, 'broken', or breakStatus for Ctrl+C; refusal:
+    // status: the program's exit status, 'broken', or 'break' for Ctrl+C; refusal:
     // the program's words for a refused run.
     async finish(status, refusal = '') {
         if (this.ended) {
@@ -162,7 +161,7 @@ export class Run {
         }
         if (status !== 0) {
             clearOffers();
-            if (status === breakStatus) {
+            if (status === 'break') {
                 say('Stopped with Ctrl+C. Nothing to download.');
             } else if (status === 'broken') {
                 say('The program failed. Nothing to download.');
@@ -197,7 +196,7 @@ export class Run {
         } else if (status === 0) {
             say(`Done: ${wadName} in ${name} is changed, and ${backupFileName} is beside it ` +
                 '(setting 0 restores the maps).');
-        } else if (status === breakStatus) {
+        } else if (status === 'break') {
             say(`Stopped with Ctrl+C: ${left}`);
         } else if (status === 'broken') {
             say(`The program failed: ${left}`);

@@ -1,6 +1,11 @@
 // The web page backend: the core runs as WebAssembly, the page's scripts (page.js and the
-// modules it loads) own the canvas, the keyboard and the files. Every page_* call below is
-// listed in program.js, the page's side of this interface.
+// modules it loads) own the canvas, the keyboard and the files.
+//
+// The backend talks to the page only through the page_* functions below, each of which
+// calls one member of the page object (Module.page). Their list, with what each takes and
+// returns, is written down once in program.js (pageCalls and fileCalls), which also
+// refuses a page object that lacks one: a call added or changed here is added or changed
+// there.
 //
 // The core draws into the emulated adapter (host/adapter.h), whose picture is turned here
 // into RGBA and handed to the page whenever the core waits for a key or asks to show its
@@ -9,8 +14,6 @@
 // chose, read a slice at a time, with the program's writes kept as changed ranges over it,
 // and KVELDAR.BAK; a read the page's cache cannot serve at once, and the calls that write
 // to the user's folder, suspend the stack the same way. Nothing goes to a server.
-#include "platform/web/web.h"
-
 #include "platform/backend.h"
 #include "platform/host/adapter.h"
 #include "platform/host/key_table.h"
@@ -166,14 +169,23 @@ EMSCRIPTEN_KEEPALIVE int kveldar_key(unsigned modifiers) {
 
 } // extern "C"
 
-namespace web {
+namespace platform::backend {
 
+bool start() {
+    return true;
+}
+
+const char *start_failure() {
+    return "";
+}
+
+// The page shows the last screen, and offers the changed WAD only after status 0.
 void end(int status, const char *refusal) {
     render();
     page_end(status, refusal);
 }
 
-} // namespace web
+} // namespace platform::backend
 
 namespace platform {
 

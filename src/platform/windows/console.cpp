@@ -1,5 +1,7 @@
 // The Windows programs' command line and console.
 #include "platform/windows/console.h"
+
+#include "platform/backend.h"
 #include "platform/windows/text.h"
 
 #include <windows.h>
@@ -13,8 +15,6 @@
 namespace windows_console {
 
 namespace {
-
-constexpr int break_status = 130;
 
 UINT original_output_code_page;
 
@@ -42,10 +42,10 @@ BOOL WINAPI on_console_break(DWORD event) {
             return TRUE;
         }
         restore_code_page();
-        ExitProcess(break_status);
+        ExitProcess(platform::backend::break_status);
     case CTRL_CLOSE_EVENT:
         restore_code_page();
-        ExitProcess(break_status);
+        ExitProcess(platform::backend::break_status);
     default:
         return FALSE;
     }

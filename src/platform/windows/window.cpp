@@ -10,10 +10,12 @@
 // blink phase, so a waiting window uses no CPU between the phases.
 #include "platform/windows/window.h"
 
+#include "platform/backend.h"
 #include "platform/host/adapter.h"
 #include "platform/host/key_table.h"
 #include "platform/host/scale.h"
 #include "platform/platform.h"
+#include "platform/windows/text.h"
 
 #include <windows.h>
 
@@ -26,7 +28,6 @@ namespace {
 constexpr int default_width = 960;
 constexpr int default_height = 720;
 constexpr DWORD work_refresh_ms = 50; // how often show_now presents at most
-constexpr int break_status = 130;
 constexpr UINT_PTR blink_timer = 1;
 const wchar_t window_class[] = L"kveldar";
 
@@ -60,7 +61,7 @@ void push_key(uint8_t byte) {
 bool break_asked;
 
 void quit_as_break() {
-    exit(break_status);
+    exit(platform::backend::break_status);
 }
 
 bool blink_visible() {
@@ -290,7 +291,14 @@ bool take_message(bool wait) {
 
 } // namespace
 
-namespace windows_window {
+namespace platform::backend {
+
+namespace {
+
+// Why start failed: the system's code, kept at the failure.
+unsigned long start_error;
+
+} // namespace
 
 bool start() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -302,6 +310,7 @@ bool start() {
     wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     wc.lpszClassName = window_class;
     if (RegisterClassExW(&wc) == 0) {
+        start_error = GetLastError();
         return false;
     }
     // The default size, or a smaller multiple of 320x240 where the screen has less room.
@@ -322,6 +331,7 @@ bool start() {
                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                              instance, nullptr);
     if (window == nullptr) {
+        start_error = GetLastError();
         return false;
     }
     ShowWindow(window, SW_SHOWNORMAL);
@@ -329,15 +339,11 @@ bool start() {
     return true;
 }
 
-void ask_break() {
-    if (window != nullptr) {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    } else {
-        exit(break_status);
-    }
+const char *start_failure() {
+    return windows_text::error_text(start_error);
 }
 
-void finish() {
+void end(int, const char *) {
     if (adapter::screen.mode != platform::mode_graphics) {
         return;
     }
@@ -346,6 +352,18 @@ void finish() {
     present();
     while (pending_count == 0 && !break_asked) {
         take_message(true);
+    }
+}
+
+} // namespace platform::backend
+
+namespace windows_window {
+
+void ask_break() {
+    if (window != nullptr) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    } else {
+        exit(platform::backend::break_status);
     }
 }
 

@@ -1,15 +1,10 @@
-// The Win32 window backend's own calls, for kveldar.exe's main.
+// The Win32 window backend's own call, for kveldar.exe's main; the rest is the port
+// (backend.h).
 #pragma once
 
 namespace windows_window {
 
-// Opens the window, titled with the program's name. False when it cannot.
-bool start();
-
 // Asks for a break at the next key wait, as closing the window does. Safe from any thread.
 void ask_break();
-
-// After the run: a graphics screen stays up, as on a DOS machine, until a key or a close.
-void finish();
 
 } // namespace windows_window
