@@ -27,6 +27,7 @@ src/platform/stream.cpp|#include "wad/wad.h"|from a layer above
 src/wad/wad.cpp|#include "episode/episode.h"|from a layer above
 src/episode/episode.cpp|#include "report/report.h"|from a layer above
 src/display/screen.cpp|#include "platform/host/adapter.h"|platform.h only
+src/main/sequence.cpp|#include "platform/backend.h"|platform.h only
 src/episode/rules.cpp|#include <stdio.h>|system header <stdio.h>
 assets/font.cpp|#include "display/screen.h"|from a layer above
 CASES

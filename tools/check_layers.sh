@@ -7,8 +7,8 @@
 #   src/display/
 #   src/wad/
 #   assets/
-#   src/platform/   the contract (platform.h) and the backends: headers of src/platform/
-#                   only, never the core above
+#   src/platform/   the core's view of the machine (platform.h), the port (backend.h) and
+#                   the backends: headers of src/platform/ only, never the core above
 # Prints each include that breaks them and fails; silent and 0 when all hold.
 #   check_layers.sh [TOP]      (default: the folder above tools/)
 set -euo pipefail
