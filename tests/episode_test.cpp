@@ -113,7 +113,7 @@ TEST(Passes, FirstRunSavesWholeRecordsInMapOrder) {
     EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, concat(records));
     EXPECT_EQ(fake::files.count("KVELDAR.$$$"), 0u);
     ASSERT_NE(episode::backup_file, nullptr);
-    EXPECT_EQ(platform::read_byte(episode::backup_file), records[0][0]); // open at its start
+    EXPECT_EQ(fake::read_byte(episode::backup_file), records[0][0]); // open at its start
     platform::seek(episode::backup_file, 0);
 
     ASSERT_EQ(episode::restore_pass(), Status::ok);

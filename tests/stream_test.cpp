@@ -24,19 +24,19 @@ TEST(Stream, ReadsWritesAndSeeksAcrossBufferWindows) {
     platform::Stream *s = platform::open("f", OpenMode::update);
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(platform::seek(s, 20000));
-    EXPECT_EQ(platform::read_byte(s), static_cast<uint8_t>(20000 * 7));
+    EXPECT_EQ(fake::read_byte(s), static_cast<uint8_t>(20000 * 7));
     ASSERT_TRUE(platform::seek(s, 5));
-    EXPECT_TRUE(platform::write_byte(s, 0xAA));
-    EXPECT_EQ(platform::read_byte(s), static_cast<uint8_t>(6 * 7)); // reads on after a write
+    EXPECT_TRUE(fake::write_byte(s, 0xAA));
+    EXPECT_EQ(fake::read_byte(s), static_cast<uint8_t>(6 * 7)); // reads on after a write
     ASSERT_TRUE(platform::seek(s, 5));
-    EXPECT_EQ(platform::read_byte(s), 0xAA); // reads its own buffered write
+    EXPECT_EQ(fake::read_byte(s), 0xAA); // reads its own buffered write
     // A block write across the buffer's end, then far away and back.
     std::vector<uint8_t> block(10000, 0x55);
     platform::seek(s, 8000);
     EXPECT_EQ(platform::write(s, block.data(), 10000), 10000u);
     platform::seek(s, 29999);
-    EXPECT_EQ(platform::read_byte(s), static_cast<uint8_t>(29999 * 7));
-    EXPECT_EQ(platform::read_byte(s), platform::end_of_file);
+    EXPECT_EQ(fake::read_byte(s), static_cast<uint8_t>(29999 * 7));
+    EXPECT_EQ(fake::read_byte(s), platform::end_of_file);
     uint8_t back[3];
     platform::seek(s, 17999);
     EXPECT_EQ(platform::read(s, back, 3), 3u);
@@ -59,12 +59,12 @@ TEST(Stream, ModesAndMissingFiles) {
     uint32_t size = 0;
     EXPECT_TRUE(platform::size(w, &size));
     EXPECT_EQ(size, 3u); // buffered bytes count
-    EXPECT_EQ(platform::read_byte(w), platform::end_of_file);
+    EXPECT_EQ(fake::read_byte(w), platform::end_of_file);
     EXPECT_TRUE(platform::close(w));
     platform::Stream *r = platform::open("new", OpenMode::read);
     ASSERT_NE(r, nullptr);
-    EXPECT_FALSE(platform::write_byte(r, 1));
-    EXPECT_EQ(platform::read_byte(r), 'a');
+    EXPECT_FALSE(fake::write_byte(r, 1));
+    EXPECT_EQ(fake::read_byte(r), 'a');
     EXPECT_TRUE(platform::close(r));
     EXPECT_EQ(fake::files["new"].bytes, (std::vector<uint8_t>{'a', 'b', 'c'}));
     EXPECT_EQ(fake::open_handles(), 0);
@@ -77,7 +77,7 @@ TEST(Stream, AFailedWriteSticksAndIsNeverWrittenAgain) {
     EXPECT_EQ(platform::write(s, "xyz", 3), 3u); // buffered
     const long writes_before = fake::raw_writes;
     fake::failing_write = writes_before;
-    EXPECT_FALSE(platform::flush(s));
+    EXPECT_FALSE(platform::commit(s));
     EXPECT_EQ(platform::stream_error(s).failed, platform::Failed::write);
     EXPECT_EQ(platform::stream_error(s).reason, fake::io_error);
     EXPECT_EQ(platform::write(s, "a", 1), 0u) << "a failed stream takes no more bytes";
@@ -101,7 +101,7 @@ TEST(Stream, AFailedReadGivesNoBytesFromThenOn) {
     EXPECT_EQ(platform::stream_error(s).failed, platform::Failed::read);
     // The next raw read would work: the stream still gives nothing, even where it had
     // bytes in its buffer before.
-    EXPECT_EQ(platform::read_byte(s), platform::end_of_file);
+    EXPECT_EQ(fake::read_byte(s), platform::end_of_file);
     EXPECT_FALSE(platform::seek(s, 0));
     EXPECT_EQ(platform::read(s, bytes, 3), 0u);
     EXPECT_FALSE(platform::close(s));

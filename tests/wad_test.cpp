@@ -173,7 +173,7 @@ TEST(Lumps, SizeZeroIsReadAndWrittenAsNothing) {
     EXPECT_EQ(buffer[0], 7);
     EXPECT_EQ(wad::write_lump(0, buffer, sizeof buffer), 0);
     // The stream stands at the empty lump's position, which is the next lump's first byte.
-    EXPECT_EQ(platform::read_byte(wad::wad_file), 9);
+    EXPECT_EQ(fake::read_byte(wad::wad_file), 9);
 }
 
 TEST(Lumps, IndicesOutsideTheDirectoryMoveNothing) {

@@ -103,14 +103,6 @@ bool seek(Stream *stream, uint32_t offset);
 uint32_t read(Stream *stream, void *dst, uint32_t n);
 uint32_t write(Stream *stream, const void *src, uint32_t n);
 
-// Single bytes: read_byte gives 0..255, or end_of_file; write_byte gives false on error.
-int read_byte(Stream *stream);
-bool write_byte(Stream *stream, uint8_t value);
-
-// Writes buffered bytes to the file. Returns false if this or any earlier operation on the
-// stream failed.
-bool flush(Stream *stream);
-
 // Writes buffered bytes to the file and waits until the file's data is on the disk (not
 // only in the system's cache). Returns false if this or any earlier operation failed.
 bool commit(Stream *stream);

@@ -129,20 +129,6 @@ bool seek(Stream *s, uint32_t offset) {
     return ok;
 }
 
-int read_byte(Stream *s) {
-    if (s->mode == OpenMode::write || has_failed(s)) {
-        return end_of_file;
-    }
-    if (s->cursor == s->length && !refill(s)) {
-        return end_of_file;
-    }
-    return s->buffer[s->cursor++];
-}
-
-bool write_byte(Stream *s, uint8_t value) {
-    return write(s, &value, 1) == 1;
-}
-
 uint32_t read(Stream *s, void *dst, uint32_t n) {
     uint8_t *out = static_cast<uint8_t *>(dst);
     uint32_t done = 0;
@@ -210,10 +196,6 @@ uint32_t write(Stream *s, const void *src, uint32_t n) {
         done += chunk;
     }
     return n;
-}
-
-bool flush(Stream *s) {
-    return write_back(s);
 }
 
 bool commit(Stream *s) {

@@ -70,6 +70,15 @@ uint8_t pixel(int x, int y) {
     return frame[y * 320 + x];
 }
 
+int read_byte(platform::Stream *stream) {
+    uint8_t byte = 0;
+    return platform::read(stream, &byte, 1) == 1 ? byte : platform::end_of_file;
+}
+
+bool write_byte(platform::Stream *stream, uint8_t value) {
+    return platform::write(stream, &value, 1) == 1;
+}
+
 } // namespace fake
 
 namespace platform {

@@ -2,6 +2,8 @@
 // output, and an in-memory file system that can be told to fail.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -70,5 +72,10 @@ int open_handles();
 void reset();
 
 uint8_t pixel(int x, int y);
+
+// One byte through platform::read and write: read_byte gives 0..255, or
+// platform::end_of_file; write_byte gives false when the byte was not taken.
+int read_byte(platform::Stream *stream);
+bool write_byte(platform::Stream *stream, uint8_t value);
 
 } // namespace fake
