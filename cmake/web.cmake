@@ -6,7 +6,7 @@ if(KVELDAR_WEB AND NOT KVELDAR_EMXX)
     message(WARNING "em++ not found: the web page is not built (Debian package emscripten)")
 elseif(KVELDAR_WEB)
     set(web_dir ${PROJECT_BINARY_DIR}/web)
-    set(web_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_STREAM_SOURCES}
+    set(web_sources ${KVELDAR_CORE_SOURCES} ${KVELDAR_REPORT_SOURCES} ${KVELDAR_STREAM_SOURCES}
         ${KVELDAR_HOST_PLAIN_SOURCES})
     list(TRANSFORM web_sources PREPEND ${PROJECT_SOURCE_DIR}/)
     list(APPEND web_sources
@@ -21,11 +21,14 @@ elseif(KVELDAR_WEB)
         list(APPEND web_flags -Werror)
     endif()
     # A key wait suspends the program's stack (Asyncify) instead of blocking the page; each
-    # run is a new instance (MODULARIZE) so that its globals start at zero.
+    # run is a new instance (MODULARIZE) so that its globals start at zero. The page's report
+    # is an instance without main (noInitialRun) whose kveldar_report it calls through ccall,
+    # which waits while the stack is suspended for a read.
     set(web_link_flags
         -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createKveldar
         -sENVIRONMENT=web -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sMALLOC=emmalloc
-        "-sINCOMING_MODULE_JS_API=[page,instantiateWasm,onRuntimeInitialized,print,printErr,onAbort]")
+        "-sINCOMING_MODULE_JS_API=[page,instantiateWasm,onRuntimeInitialized,print,printErr,onAbort,noInitialRun]"
+        "-sEXPORTED_RUNTIME_METHODS=[ccall,UTF8ToString]")
     # Debian's emscripten runs its JavaScript tools under the system node, which does not
     # look in /usr/share/nodejs (acorn) by itself.
     add_custom_command(
@@ -36,7 +39,8 @@ elseif(KVELDAR_WEB)
         DEPENDS ${web_sources} ${web_headers} ${PROJECT_SOURCE_DIR}/cmake/web.cmake
         COMMENT "Building the web page with emscripten"
         VERBATIM)
-    foreach(page_file index.html served.js page.js program.js files.js screen.js run.js offers.js)
+    foreach(page_file index.html served.js page.js program.js files.js screen.js run.js offers.js
+                      report.js)
         configure_file(${PROJECT_SOURCE_DIR}/src/platform/web/${page_file}
                        ${web_dir}/${page_file} COPYONLY)
     endforeach()

@@ -1,6 +1,13 @@
-// The web page's program: the core on the page's canvas, keyboard and in-memory files.
+// The web page's program: the core on the page's canvas, keyboard and in-memory files; and
+// the report on the same files, for the page to show below the screen.
 #include "main/sequence.h"
 #include "platform/backend.h"
+#include "report/map_picture.h"
+#include "report/report.h"
+
+#include <emscripten.h>
+
+#include <string.h>
 
 int main() {
     platform::backend::start();
@@ -9,3 +16,82 @@ int main() {
     platform::backend::end(status, sequence::refusal_text(sequence::failure.status));
     return 0;
 }
+
+namespace {
+
+// What kveldar_report leaves for the page: the report as JSON (or the refusal a run would
+// make, as text), and every map's picture with why a map was not drawn (empty when drawn).
+char report_text[2 * report::text_capacity];
+uint8_t pictures[episode::map_count][report::picture_width * report::picture_height];
+const char *skipped[episode::map_count];
+
+} // namespace
+
+// The page's calls into the program for the report (written down in program.js, with the
+// page's calls). The page starts an instance of the program without main for them.
+extern "C" {
+
+// Reports on the files the page gave the program, reading them only. Returns 0 with the
+// report in kveldar_report_text() and the pictures drawn; 1 when there is no WAD; 2 with the
+// refusal a run would make in kveldar_report_text(); 3 when the JSON did not fit.
+EMSCRIPTEN_KEEPALIVE int kveldar_report() {
+    report_text[0] = 0;
+    episode::Status status = episode::Status::ok;
+    if (report::open(nullptr, &status) != 0) {
+        report::close();
+        return 1;
+    }
+    if (status == episode::Status::ok) {
+        status = report::tally();
+    }
+    if (status != episode::Status::ok) {
+        report::close();
+        const char *refusal = sequence::refusal_text(status);
+        strncpy(report_text, refusal, sizeof report_text - 1);
+        return 2;
+    }
+    if (report::write_json(report_text, sizeof report_text) == 0) {
+        report::close();
+        return 3;
+    }
+    for (int16_t j = 1; j <= episode::map_count; ++j) {
+        skipped[j - 1] = report::draw_map(j);
+        memcpy(pictures[j - 1], report::map_picture, sizeof pictures[j - 1]);
+    }
+    report::close();
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char *kveldar_report_text() {
+    return report_text;
+}
+
+// Map j's (1..9) picture: picture_width x picture_height palette indices, row by row.
+EMSCRIPTEN_KEEPALIVE const uint8_t *kveldar_report_picture(int j) {
+    return pictures[j - 1];
+}
+
+// Why map j has no picture, or an empty text when it has one.
+EMSCRIPTEN_KEEPALIVE const char *kveldar_report_skipped(int j) {
+    return skipped[j - 1] != nullptr ? skipped[j - 1] : "";
+}
+
+// The pictures' palette: colour_count RGB triples.
+EMSCRIPTEN_KEEPALIVE const uint8_t *kveldar_report_palette() {
+    return report::picture_palette;
+}
+
+// The pictures' size and the palette's count of colours.
+EMSCRIPTEN_KEEPALIVE int kveldar_report_picture_width() {
+    return report::picture_width;
+}
+
+EMSCRIPTEN_KEEPALIVE int kveldar_report_picture_height() {
+    return report::picture_height;
+}
+
+EMSCRIPTEN_KEEPALIVE int kveldar_report_colour_count() {
+    return report::colour_count;
+}
+
+} // extern "C"

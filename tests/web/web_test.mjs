@@ -27,6 +27,9 @@
 //    With kveldar-headless's changed WAD and KVELDAR.BAK placed there,
 //    Ctrl+C at the menu, and Ctrl+C while setting 0's changes are written into the WAD,
 //    leave both as they were; then setting 0 restores the original from that KVELDAR.BAK.
+//    After every run below the screen, and on loading a WAD with a kept backup, the report:
+//    nine pictures of maps, and tables equal to kveldar-headless --report=json on the same
+//    files; a click on a picture makes it bigger, and none of it covers the screen.
 // 8. A WAD padded to 320 MB (sparse, after its directory): setting 3 gives a download
 //    equal to kveldar-headless's result on the same padded WAD.
 // No visit may log an error in the console.
@@ -62,14 +65,17 @@ function refuseStorage() {
     };
 }
 
-// Keeps the options each run of the program was started with, in window.kveldarRuns.
+// Keeps the options each run of the program was started with, in window.kveldarRuns (not
+// the report's instances, which start without main).
 function recordRuns() {
     window.kveldarRuns = [];
     let create;
     Object.defineProperty(window, 'createKveldar', {
         configurable: true,
         get: () => (options) => {
-            window.kveldarRuns.push(options);
+            if (!options.noInitialRun) {
+                window.kveldarRuns.push(options);
+            }
             return create(options);
         },
         set: (made) => {
@@ -245,6 +251,79 @@ async function runSetting(page, setting, closing, what) {
     await page.waitForFunction(() => /^Done/.test(document.getElementById('status').textContent));
 }
 
+// The report below the screen, for the files in dir (doom1.wad and KVELDAR.BAK, as the
+// page's files stand): nine pictures, each with lines and marks on it, and every map's
+// table and the episode's equal to kveldar-headless --report=json's; nothing of it over the
+// screen. bigger: also click E1M1's picture, which then spans the report's width.
+async function checkReport(page, dir, what, bigger = false) {
+    const json = JSON.parse(execFileSync(headless, ['--report=json'], { cwd: dir, encoding: 'utf8' }));
+    const rows = (sides) => {
+        const table = {};
+        for (const name of Object.keys(sides.before.monsters)) {
+            table[`monster:${name}`] = [sides.before.monsters[name], sides.now.monsters[name]];
+        }
+        for (const key of ['monster_total', 'hit_points', 'items', 'weapons', 'keys', 'player_starts',
+                           'deathmatch_starts', 'teleport_destinations', 'barrels', 'other']) {
+            table[key] = [sides.before[key], sides.now[key]];
+        }
+        return table;
+    };
+    const expected = {};
+    for (const map of json.maps) {
+        expected[map.map] = rows(map);
+    }
+    expected['E1M1-E1M9'] = rows(json.episode);
+    await page.waitForFunction(
+        () => !document.getElementById('report').hidden &&
+            document.querySelectorAll('#report figure.map canvas').length === 9,
+        null, { timeout: stepTimeoutMs });
+    const shown = await page.evaluate(() => {
+        const maps = {};
+        for (const figure of document.querySelectorAll('#report figure.map')) {
+            const table = {};
+            for (const tr of figure.querySelectorAll('tr[data-key]')) {
+                table[tr.dataset.key] = [...tr.querySelectorAll('td')].map((td) => Number(td.textContent));
+            }
+            const canvas = figure.querySelector('canvas');
+            const colours = new Set();
+            if (canvas) {
+                const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+                for (let i = 0; i < rgba.length; i += 4) {
+                    colours.add((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+                }
+            }
+            maps[figure.dataset.map] = { table, colours: colours.size };
+        }
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        const report = document.getElementById('report').getBoundingClientRect();
+        return { maps, overlap: report.top < screen.bottom };
+    });
+    for (const [map, table] of Object.entries(expected)) {
+        if (!shown.maps[map] || JSON.stringify(shown.maps[map].table) !== JSON.stringify(table)) {
+            fail(`${what}: the report's table of ${map} is ${JSON.stringify(shown.maps[map])}, ` +
+                 `not kveldar-headless's ${JSON.stringify(table)}`);
+        }
+        // Background, the two kinds of lines, and marks.
+        if (map !== 'E1M1-E1M9' && shown.maps[map].colours < 4) {
+            fail(`${what}: the picture of ${map} has only ${shown.maps[map].colours} colours`);
+        }
+    }
+    if (shown.overlap) {
+        fail(`${what}: the report reaches over the screen`);
+    }
+    if (bigger) {
+        const picture = page.locator('#report figure[data-map="E1M1"] button.picture');
+        const before = (await picture.boundingBox()).width;
+        await picture.click();
+        const after = (await picture.boundingBox()).width;
+        if (!(after > before) || (await picture.getAttribute('aria-pressed')) !== 'true') {
+            fail(`${what}: a click on E1M1's picture left it ${after} wide (${before} before)`);
+        }
+        await picture.click();
+    }
+    console.log(`${what}: the report shows nine maps, as kveldar-headless --report=json counts them`);
+}
+
 async function main() {
     fs.rmSync(scratch, { recursive: true, force: true });
     fs.mkdirSync(scratch, { recursive: true });
@@ -291,6 +370,7 @@ async function main() {
             fail('the downloaded KVELDAR.BAK differs from kveldar-headless\'s');
         }
         console.log('first visit: the changed WAD and KVELDAR.BAK are kveldar-headless\'s');
+        await checkReport(page, expected, 'after the first run', true);
         if (await page.locator('#keypad').isVisible()) {
             fail('the keypad shows beside a keyboard');
         }
@@ -312,6 +392,7 @@ async function main() {
         page = await visit(context, url, errors);
         await chooseWad(page, changed);
         await waitForScreen(page, title, 'the title on the second visit');
+        await checkReport(page, expected, 'on loading the changed WAD with its kept backup');
         const restored = await restoreWithZero(page, closing, path.join(scratch, 'second'));
         if (!sameFile(restored, freedoomWad)) {
             fail('setting 0 on the second visit did not restore the original WAD');
@@ -412,6 +493,7 @@ async function main() {
             fail(`the folder's run offered downloads: ${await offeredNames(page)}`);
         }
         console.log(`folder: "${await status(page)}"; DOOM.WAD and KVELDAR.BAK are kveldar-headless's`);
+        await checkReport(page, third, 'after setting 3 in the folder');
         await page.close();
 
         page = await visit(context, url, errors, pickPrivateFolder);
@@ -451,7 +533,10 @@ async function main() {
         console.log('folder: Ctrl+C left both files; kveldar-headless\'s KVELDAR.BAK restores the WAD');
         await page.close();
 
-        // 8. A WAD padded to 320 MB, kept sparse on disk.
+        //    After every run below the screen, and on loading a WAD with a kept backup, the report:
+//    nine pictures of maps, and tables equal to kveldar-headless --report=json on the same
+//    files; a click on a picture makes it bigger, and none of it covers the screen.
+// 8. A WAD padded to 320 MB, kept sparse on disk.
         const paddedBytes = 320 * 1024 * 1024;
         const padded = path.join(scratch, 'padded', 'doom1.wad');
         const paddedUser = path.join(scratch, 'padded-user', 'padded.wad');
@@ -500,6 +585,7 @@ async function main() {
             fail('the keypad\'s keys did not give the WAD of the same setting typed');
         }
         console.log('phone: the keypad\'s keys give the same WAD');
+        await checkReport(page, expected, 'on a phone', true);
     } finally {
         await phone.close();
         server.kill();

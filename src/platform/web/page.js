@@ -9,6 +9,7 @@
 import { FileImage, folderFiles, openStorage, rememberFolder, rememberedFolder, storedBackup, wadIdentity } from './files.js';
 import { clearConsole, clearOffers, say } from './offers.js';
 import { compileProgram } from './program.js';
+import { clearReport, reportFolder, reportPicked } from './report.js';
 import { Run, backupFileName, otherWadFileName, setCurrent, wadFileName } from './run.js';
 import { canvas } from './screen.js';
 
@@ -26,6 +27,7 @@ let runsStarted = 0; // a run started while the files of an older one were read 
 function newRun() {
     const number = ++runsStarted;
     setCurrent(null);
+    clearReport();
     clearOffers();
     clearConsole();
     return () => number === runsStarted;
@@ -61,6 +63,10 @@ async function startRun() {
         return;
     }
     const run = new Run({ wad: image, name: file.name, identity, backup });
+    if (backup) {
+        // What the maps were and are, from the WAD as the user has it (not the run's copy).
+        reportPicked(wadFileName, file, new Blob([backup]));
+    }
     await begin(run, handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name);
 }
 
@@ -92,6 +98,9 @@ async function startFolderRun(folder) {
         return;
     }
     const run = new Run({ folder, name: folder.name, wadName: wad ? wad.name : null, found });
+    if (wad && found.some((f) => f.name.toUpperCase() === backupFileName)) {
+        reportFolder(folder, [wadFileName, otherWadFileName, backupFileName]);
+    }
     await begin(run, wad ? `${wad.name} in ${folder.name}` : folder.name);
 }
 

@@ -119,3 +119,64 @@ export function keyBytes(program, event) {
     const count = result & 255;
     return count > 0 ? [(result >> 8) & 255, (result >> 16) & 255].slice(0, count) : null;
 }
+
+// The report (kveldar_web.cpp): what each map held (KVELDAR.BAK, else the WAD) and holds
+// now, on the files alone. It runs in an instance of its own, started without main
+// (noInitialRun), that reads through files (a Files, as page.files: fileCalls, opened for
+// reading only) and draws nothing. The program's calls for it, by their C++ names:
+//   kveldar_report() -> 0 done, 1 no WAD, 2 refused (kveldar_report_text() says why as the
+//       run would), 3 the report did not fit; async: it waits for the page's reads
+//   kveldar_report_text() -> the report as JSON (the keys KVELDAR.DOC lists), or the refusal
+//   kveldar_report_picture(j) -> map j's (1..9) picture, width x height palette indices
+//   kveldar_report_skipped(j) -> why map j has no picture, or an empty text
+//   kveldar_report_palette() -> colour_count RGB triples
+//   kveldar_report_picture_width(), kveldar_report_picture_height(),
+//   kveldar_report_colour_count()
+// Resolves with { status, text, width, height, palette: Uint8Array, maps: [{ pixels:
+// Uint8Array, skipped }] } (maps only for status 0), copied out of the instance.
+export async function reportOn(files) {
+    check(files, fileCalls, 'files');
+    let failed = null;
+    const program = await createKveldar({
+        page: { files },
+        noInitialRun: true,
+        instantiateWasm: (imports, done) => {
+            compileProgram()
+                .then((module) =>
+                    WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)),
+                )
+                .catch((e) => {
+                    failed = e;
+                });
+            return {};
+        },
+        print: () => {},
+        printErr: () => {},
+        onAbort: (why) => {
+            failed = why;
+        },
+    });
+    const status = await program.ccall('kveldar_report', 'number', [], [], { async: true });
+    if (failed) {
+        throw new Error(String(failed));
+    }
+    const result = {
+        status,
+        text: program.UTF8ToString(program._kveldar_report_text()),
+        width: program._kveldar_report_picture_width(),
+        height: program._kveldar_report_picture_height(),
+        maps: [],
+    };
+    const at = program._kveldar_report_palette();
+    result.palette = program.HEAPU8.slice(at, at + 3 * program._kveldar_report_colour_count());
+    if (status === 0) {
+        for (let j = 1; j <= 9; ++j) {
+            const pixels = program._kveldar_report_picture(j);
+            result.maps.push({
+                pixels: program.HEAPU8.slice(pixels, pixels + result.width * result.height),
+                skipped: program.UTF8ToString(program._kveldar_report_skipped(j)),
+            });
+        }
+    }
+    return result;
+}

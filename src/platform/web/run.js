@@ -4,6 +4,7 @@
 import { Files, keepBackup, storageRefused } from './files.js';
 import { clearOffers, offer, say, writeConsole } from './offers.js';
 import { keyBytes, startProgram } from './program.js';
+import { reportFolder, reportPicked } from './report.js';
 import { canvas, paint, paintDue, resetPaintClock, show } from './screen.js';
 
 export const wadFileName = 'doom1.wad'; // the name the program looks for first
@@ -155,6 +156,13 @@ export class Run {
             return;
         }
         updateFocusHint();
+        // The report, on the files as the run left them: in the user's folder as they are
+        // on the disk now, else the page's copy of the WAD and its backup.
+        if (this.place.folder) {
+            reportFolder(this.place.folder, [wadFileName, otherWadFileName, backupFileName]);
+        } else {
+            reportPicked(wadFileName, this.files.blob(wadFileName), this.files.blob(backupFileName));
+        }
         if (this.place.folder) {
             this.finishInFolder(status, refusal);
             return;
