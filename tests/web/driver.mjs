@@ -7,7 +7,9 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-export const stepTimeoutMs = 20000;
+// How long one step may take: generous, for a machine busy with other work (a parallel
+// test run); a step that never comes still fails well inside the test's time limit.
+export const stepTimeoutMs = 60000;
 
 export function fail(message) {
     throw new Error(message);
@@ -131,10 +133,11 @@ export async function serve(webDir, site) {
 export async function launch(driverDir, chromiumPath, profile, touch = false) {
     const { chromium } = createRequire(path.join(driverDir, 'package.json'))('playwright-core');
     fs.rmSync(profile, { recursive: true, force: true });
-    return chromium.launchPersistentContext(profile, {
+    const context = await chromium.launchPersistentContext(profile, {
         executablePath: chromiumPath,
         headless: true,
         acceptDownloads: true,
+        timeout: stepTimeoutMs,
         viewport: touch ? { width: 390, height: 800 } : { width: 1280, height: 960 },
         hasTouch: touch,
         isMobile: touch,
@@ -148,6 +151,9 @@ export async function launch(driverDir, chromiumPath, profile, touch = false) {
             '--disable-sync',
         ],
     });
+    // Every wait and action without a limit of its own gets the same generous one.
+    context.setDefaultTimeout(stepTimeoutMs);
+    return context;
 }
 
 // True when the page's canvas shows the picture: each of its pixels is the picture's pixel

@@ -66,7 +66,8 @@ function refuseStorage() {
 }
 
 // Keeps the options each run of the program was started with, in window.kveldarRuns (not
-// the report's instances, which start without main).
+// the report's instances, which start without main); a run's options say takesKeys once its
+// program is there (the page drops keys before).
 function recordRuns() {
     window.kveldarRuns = [];
     let create;
@@ -75,6 +76,11 @@ function recordRuns() {
         get: () => (options) => {
             if (!options.noInitialRun) {
                 window.kveldarRuns.push(options);
+                const initialized = options.onRuntimeInitialized;
+                options.onRuntimeInitialized = () => {
+                    initialized();
+                    options.takesKeys = true;
+                };
             }
             return create(options);
         },
@@ -111,6 +117,19 @@ async function dropFile(page, address, name) {
             document.body.dispatchEvent(new DragEvent('drop', options));
         },
         { from: address, as: name },
+    );
+}
+
+// Does what starts a new run on a page that showed one before (recordRuns), and waits until
+// that run's program takes keys. The screen is no sign of it: the run before may have left
+// the same picture there, and keys typed before the program is there are dropped.
+async function startRun(page, action) {
+    const before = await page.evaluate(() => window.kveldarRuns.length);
+    await action();
+    await page.waitForFunction(
+        (count) => window.kveldarRuns.length > count && window.kveldarRuns.at(-1).takesKeys === true,
+        before,
+        { timeout: stepTimeoutMs },
     );
 }
 
@@ -428,8 +447,8 @@ async function main() {
         await chooseWad(page, changed);
         // The run of the WAD alone starts before the backup replaces it.
         await waitForScreen(page, title, 'the title before the backup is loaded');
-        await page.locator('#backup-input').setInputFiles(handKept);
-        // The run starts again with the backup; keys go to it once the page says so.
+        await startRun(page, () => page.locator('#backup-input').setInputFiles(handKept));
+        // The run started again with the backup, and the page says so.
         await page.waitForFunction(() =>
             /KVELDAR.BAK you loaded/.test(document.getElementById('status').textContent));
         await waitForScreen(page, title, 'the title with the backup loaded by hand');
@@ -472,7 +491,7 @@ async function main() {
         const changedInPlace = sha256(path.join(third, 'doom1.wad'));
         const headlessBackup = sha256(path.join(third, 'KVELDAR.BAK'));
 
-        page = await visit(context, url, errors, pickPrivateFolder);
+        page = await visit(context, url, errors, pickPrivateFolder, recordRuns);
         await fillFolder(page, { 'DOOM.WAD': '/files/freedoom1.wad' });
         await page.evaluate(() => {
             window.breakOnWrite = 'file';
@@ -484,7 +503,7 @@ async function main() {
         }
         await expectFolder(page, { 'DOOM.WAD': original }, 'after Ctrl+C while KVELDAR.BAK was written');
         console.log(`folder: Ctrl+C while KVELDAR.BAK is written: "${await status(page)}"`);
-        await page.locator('#folder-button').click();
+        await startRun(page, () => page.locator('#folder-button').click());
         await waitForScreen(page, title, 'the title in the folder');
         await runSetting(page, '3', thirdClosing, 'in the folder');
         await expectFolder(page, { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
@@ -496,8 +515,8 @@ async function main() {
         await checkReport(page, third, 'after setting 3 in the folder');
         await page.close();
 
-        page = await visit(context, url, errors, pickPrivateFolder);
-        await page.locator('#again-button', { hasText: 'Open doom again' }).click();
+        page = await visit(context, url, errors, pickPrivateFolder, recordRuns);
+        await startRun(page, () => page.locator('#again-button', { hasText: 'Open doom again' }).click());
         await waitForScreen(page, title, 'the title in the remembered folder');
         await runSetting(page, '0', thirdClosing, 'after setting 0 in the folder');
         await expectFolder(page, { 'DOOM.WAD': original, 'KVELDAR.BAK': headlessBackup },
@@ -505,13 +524,13 @@ async function main() {
         console.log('folder, next visit: the folder offered again; setting 0 restored DOOM.WAD');
 
         await fillFolder(page, { 'DOOM.WAD': '/files/changed.wad', 'KVELDAR.BAK': '/files/KVELDAR.BAK' });
-        await page.locator('#again-button').click();
+        await startRun(page, () => page.locator('#again-button').click());
         await waitForScreen(page, title, 'the title beside kveldar-headless\'s files');
         await page.locator('#screen').press('Control+c');
         await page.waitForFunction(() => /Ctrl\+C/.test(document.getElementById('status').textContent));
         await expectFolder(page, { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
                      'after Ctrl+C');
-        await page.locator('#again-button').click();
+        await startRun(page, () => page.locator('#again-button').click());
         await waitForScreen(page, title, 'the title before Ctrl+C while the WAD is written');
         await page.evaluate(() => {
             window.breakOnWrite = 'position';
@@ -525,7 +544,7 @@ async function main() {
         await expectFolder(page, { 'DOOM.WAD': changedInPlace, 'KVELDAR.BAK': headlessBackup },
                      'after Ctrl+C while the WAD was written');
         console.log(`folder: Ctrl+C while the WAD is written: "${await status(page)}"`);
-        await page.locator('#again-button').click();
+        await startRun(page, () => page.locator('#again-button').click());
         await waitForScreen(page, title, 'the title after Ctrl+C');
         await runSetting(page, '0', thirdClosing, 'with kveldar-headless\'s KVELDAR.BAK');
         await expectFolder(page, { 'DOOM.WAD': original, 'KVELDAR.BAK': headlessBackup },
