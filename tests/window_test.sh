@@ -23,20 +23,10 @@ start() {
     local folder=${1:-window}
     (cd "$folder" && exec "$program" >out.log 2>err.log) &
     app=$!
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --name '^kveldar$' 2>/dev/null | head -n 1) &&
-            [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "no kveldar window appeared on $DISPLAY"; cat "$folder/err.log"; exit 1; }
+    wait_for 120 find_window '^kveldar$' ||
+        { echo "no kveldar window appeared on $DISPLAY"; cat "$folder/err.log"; exit 1; }
     # Keys go to the focused window: make sure it is ours before typing.
-    for _ in $(seq 100); do
-        xdotool windowfocus "$window" 2>/dev/null || true
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
-        sleep 0.1
-    done
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || { echo "cannot focus the window"; exit 1; }
+    wait_for 60 focus_window "$window" || { echo "cannot focus the window"; exit 1; }
     sleep 0.3
 }
 
@@ -44,8 +34,7 @@ start() {
 # in a $(...) subshell: only the shell that started kveldar can wait for it and learn how
 # it ended.
 finish() {
-    for _ in $(seq 300); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-    kill -0 $app 2>/dev/null && { echo "kveldar did not end after its keys" >&2; exit 1; }
+    wait_for 120 ended $app || { echo "kveldar did not end after its keys" >&2; exit 1; }
     status=0
     wait $app || status=$?
     app=
@@ -108,13 +97,14 @@ for light in (column, [1 - v for v in column]):
 print("rows %d, min %.3f, max %.3f" % (len(rows), min(rows, default=0), max(rows, default=0)))'
 }
 start stripes
-rows=
-for _ in $(seq 50); do
+# The stripes once the window shows them all.
+stripes_shown() {
     import -window "$window" stripes.png
     rows=$(measure_rows stripes.png 931)
-    [ "${rows%%,*}" = "rows 200" ] && break
-    sleep 0.1
-done
+    [ "${rows%%,*}" = "rows 200" ]
+}
+rows=
+wait_for 60 stripes_shown || true
 echo "screenshot $(identify -format '%wx%h' stripes.png), stripes in column 931: $rows"
 [ "$(identify -format '%wx%h' stripes.png)" = 960x720 ] || { echo "not the default size"; exit 1; }
 [ "${rows%%,*}" = "rows 200" ] || { echo "the stripes are not all there"; exit 1; }
@@ -132,9 +122,14 @@ headless_wad '2\r\r\r'
 start
 xdotool type --delay 60 "2"
 xdotool key Return
-sleep 0.5
-import -window "$window" menu.png
-colours=$(identify -format '%k' menu.png)
+# The picture comes once the program has read the maps: wait for it.
+picture_shown() {
+    import -window "$window" menu.png
+    colours=$(identify -format '%k' menu.png)
+    [ "$colours" -gt 100 ]
+}
+colours=
+wait_for 60 picture_shown || true
 echo "screenshot: $(identify -format '%wx%h' menu.png), $colours colours"
 [ "$colours" -gt 100 ] || { echo "the window looks blank"; exit 1; }
 close_and_expect_success "typed 2"

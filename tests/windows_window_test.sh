@@ -23,27 +23,17 @@ start_xvfb 1280x1024x24
 start() {
     (cd window && exec wine "$program" >out.log 2>err.log) &
     app=$!
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --name '^kveldar$' 2>/dev/null | head -n 1) &&
-            [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "no kveldar window appeared on $DISPLAY"; cat window/err.log; exit 1; }
-    for _ in $(seq 100); do
-        xdotool windowfocus "$window" 2>/dev/null || true
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
-        sleep 0.1
-    done
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || { echo "cannot focus the window"; exit 1; }
+    # Wine starts its server and desktop process with the program: that can take long.
+    wait_for 180 find_window '^kveldar$' ||
+        { echo "no kveldar window appeared on $DISPLAY"; cat window/err.log; exit 1; }
+    wait_for 60 focus_window "$window" || { echo "cannot focus the window"; exit 1; }
     sleep 0.3
 }
 
 # Waits for kveldar.exe to end and sets status to its exit status (in this shell, which
 # started it).
 finish() {
-    for _ in $(seq 300); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-    kill -0 $app 2>/dev/null && { echo "kveldar.exe did not end after its keys" >&2; exit 1; }
+    wait_for 120 ended $app || { echo "kveldar.exe did not end after its keys" >&2; exit 1; }
     status=0
     wait $app || status=$?
     app=
@@ -61,27 +51,27 @@ cp "$wad" window/doom1.wad
 # 1. The menu's picture, then a number and Enter.
 headless_run '2\r\r\r'
 start
-differ=
-for _ in $(seq 50); do
-    import -window "$window" menu.png
-    differ=$(python3 "$support/scale_picture.py" headless/screen-01.png menu.png)
-    [ "$differ" = 0 ] && break
-    sleep 0.2
-done
+# shows PICTURE SIZE: a capture of the window into PICTURE has the size SIZE and is the
+# headless menu screen after the scaling rule (differ: the pixels that are not).
+shows() {
+    differ=
+    import -window "$window" "$1" &&
+        [ "$(identify -format '%wx%h' "$1")" = "$2" ] &&
+        differ=$(python3 "$support/scale_picture.py" headless/screen-01.png "$1") &&
+        [ "$differ" = 0 ]
+}
+wait_for 60 shows menu.png 960x720 || true
 echo "menu: $(identify -format '%wx%h' menu.png), $differ pixels differ from the scaled screen"
 [ "$differ" = 0 ] || exit 1
 # Alt+Enter: the whole screen, the picture 4:3 in its middle by the same rule; and back.
 for expected in 1280x1024 960x720; do
     xdotool key alt+Return
-    for _ in $(seq 50); do
-        import -window "$window" full.png
-        [ "$(identify -format '%wx%h' full.png)" = "$expected" ] &&
-            differ=$(python3 "$support/scale_picture.py" headless/screen-01.png full.png) &&
-            [ "$differ" = 0 ] && break
-        sleep 0.2
-    done
+    wait_for 60 shows full.png "$expected" || true
     echo "Alt+Enter: $(identify -format '%wx%h' full.png), $differ pixels differ from the scaled screen"
     [ "$(identify -format '%wx%h' full.png)" = "$expected" ] && [ "$differ" = 0 ] || exit 1
+    # Wine may map the window anew as it changes its style, and the focus goes with that:
+    # the next keys must reach the window all the same.
+    wait_for 60 focus_window "$window" || { echo "cannot focus the window after Alt+Enter"; exit 1; }
 done
 xdotool type --delay 60 "2"
 xdotool key Return
