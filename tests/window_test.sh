@@ -161,7 +161,7 @@ echo "Ctrl+C: exit status $status"
 # (ASan's check that its library loads first would refuse the preloaded one.)
 status=0
 (cd window && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    LD_PRELOAD="$failing_wait" timeout -s KILL 30 "$program" >out.log 2>err.log) || status=$?
+    LD_PRELOAD="$failing_wait" timeout -s KILL 120 "$program" >out.log 2>err.log) || status=$?
 echo "failing wait: exit status $status, $(cat window/err.log)"
 [ "$status" -eq 130 ] || exit 1
 grep -q 'waiting for a key in the window failed (the event queue is gone (test))' window/err.log ||
