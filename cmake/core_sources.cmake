@@ -4,6 +4,7 @@ set(KVELDAR_CORE_SOURCES
     assets/font.cpp
     assets/closing_screen.cpp
     src/main/sequence.cpp
+    src/main/failure_texts.cpp
     src/episode/episode.cpp
     src/episode/rules.cpp
     src/wad/wad.cpp

@@ -26,11 +26,14 @@ find_program(KVELDAR_DOS_OBJCOPY NAMES objcopy)
 # libcall string operations: gcc's inline rep movs/stos would use 16-bit SI and DI;
 # -fpie -fvisibility=hidden: globals through 32-bit GOT-relative addresses, never 16-bit
 # absolute ones.
+# KVELDAR_SCREEN_TEXTS_ONLY: the failure texts without the host programs' standard-error
+# lines, which the DOS program never writes.
 set(KVELDAR_DOS_FLAGS
     -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
     -fpie -fvisibility=hidden -mstringop-strategy=libcall
     -fno-tree-loop-distribute-patterns -Os -std=c++17 -Wall -Wextra -Werror
+    -DKVELDAR_SCREEN_TEXTS_ONLY
     -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
 set(dos_ld_flags -m elf_i386 -static -nostdlib -z noexecstack --no-warn-rwx-segments
     --orphan-handling=error)

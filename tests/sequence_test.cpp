@@ -2,6 +2,7 @@
 #include "main/sequence.h"
 
 #include "assets/font.h"
+#include "main/failure_texts.h"
 #include "support/fake_platform.h"
 #include "support/screen_text.h"
 #include "support/wad_image.h"
@@ -304,6 +305,41 @@ TEST(Sequence, TheTitleAndEachProgressValueAreShownWithoutAKeyWait) {
     for (size_t i = 1; i < fake::shows.size(); ++i) {
         EXPECT_EQ(fake::shows[i].after_waits, 2u) << i; // after the number and its Enter
     }
+}
+
+// Every failure has its words in the table, both for the screen (where a run draws them)
+// and for standard error; the formatter keeps to its room.
+TEST(FailureTexts, EveryFailureHasItsWordsAndTheFormatterKeepsToItsRoom) {
+    using failure_texts::Key;
+    for (uint8_t k = static_cast<uint8_t>(Key::no_maps);
+         k <= static_cast<uint8_t>(Key::report_not_opened); ++k) {
+        const Key key = static_cast<Key>(k);
+        for (bool file_known : {false, true}) {
+            const char *line = failure_texts::line(key, file_known);
+            ASSERT_NE(line, nullptr) << int{k};
+            EXPECT_STRNE(line, failure_texts::line(Key::none, false)) << int{k};
+            if (key != Key::wad_not_found && key != Key::wad_not_opened &&
+                key != Key::report_not_opened) {
+                EXPECT_STRNE(failure_texts::screen(key, file_known), "") << int{k};
+            }
+        }
+    }
+    failure_texts::Fill fill = {};
+    fill.file = "a\"b?c\td.wad";
+    fill.failed = platform::Failed::rename;
+    fill.reason = "Why?";
+    char text[64];
+    failure_texts::format(text, text + sizeof text - 1, "%v %f%t failed%r.", fill);
+    EXPECT_STREQ(text, "renaming a\"b?c\td.wad to KVELDAR.BAK failed: Why?.");
+    fill.for_screen = true;
+    failure_texts::format(text, text + sizeof text - 1, "%f%r", fill);
+    EXPECT_STREQ(text, "a b c d.wad: Why ");
+    char room[8];
+    std::memset(room, 'x', sizeof room);
+    const char *end = failure_texts::format(room, room + 5, "%f", fill);
+    EXPECT_EQ(end, room + 5);
+    EXPECT_STREQ(room, "a b c");
+    EXPECT_EQ(room[6], 'x');
 }
 
 TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {

@@ -6,6 +6,7 @@
 #include "display/title.h"
 #include "episode/episode.h"
 #include "episode/rules.h"
+#include "main/failure_texts.h"
 #include "platform/platform.h"
 #include "wad/wad.h"
 
@@ -35,166 +36,37 @@ const char *const menu_texts[] = {
 char formatted[512];
 char *const formatted_end = formatted + sizeof formatted - 1;
 
-// Appends the decimal digits of value and a terminating zero; returns the zero's place.
-char *put_decimal(char *out, uint32_t value) {
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0 && out != formatted_end) {
-        *out++ = digits[--n];
-    }
-    *out = 0;
-    return out;
-}
-
-// Appends text and a terminating zero; returns the zero's place.
-char *put_text(char *out, const char *text) {
-    while (*text != 0 && out != formatted_end) {
-        *out++ = *text++;
-    }
-    *out = 0;
-    return out;
-}
-
-// Appends a name or a reason from outside, with what the font would take as something else
-// (control characters, and '"' and '?', drawn as + and %) as blanks.
-char *put_outside_text(char *out, const char *text) {
-    for (; *text != 0 && out != formatted_end; ++text) {
-        const uint8_t c = static_cast<uint8_t>(*text);
-        *out++ = c < ' ' || c == '"' || c == '?' ? ' ' : *text;
-    }
-    *out = 0;
-    return out;
-}
-
-const char *backup_mismatch_text() {
-    char *out = put_text(formatted, "\nError: KVELDAR.BAK does not fit this WAD: it holds ");
-    out = put_decimal(out, episode::backup_bytes_found);
-    out = put_text(out, " bytes, the maps\nof this WAD need ");
-    out = put_decimal(out, episode::backup_bytes_needed);
-    put_text(out, ". It may belong to another WAD or be cut short.\n"
-                  "Nothing was changed.\n");
-    return formatted;
-}
-
-// "Error reading doom1.wad: the reason." and what became of the files, when the run
-// stopped on a failed file operation; nullptr otherwise.
-const char *file_failure_text(const char *outcome) {
-    const episode::FileFailure &failure = episode::file_failure;
-    if (failure.file == nullptr) {
-        return nullptr;
-    }
-    char *out = put_text(formatted, "\nError ");
-    out = put_text(out, failure_verb(failure.failed));
-    out = put_text(out, " ");
-    out = put_outside_text(out, failure.file);
-    if (const char *reason = platform::reason_text(failure.reason)) {
-        out = put_text(out, ": ");
-        out = put_outside_text(out, reason);
-    }
-    out = put_text(out, ".\n");
-    put_text(out, outcome);
-    return formatted;
-}
-
-constexpr const char *nothing_changed = "Nothing was changed.\n";
-constexpr const char *maybe_half_changed =
-    "The maps may be half changed: run KVELDAR again to restore them\n"
-    "from KVELDAR.BAK.\n";
-constexpr const char *some_restored =
-    "Some maps may be restored already; the others were left as they were.\n";
-
 } // namespace
-
-const char *failure_verb(platform::Failed failed) {
-    switch (failed) {
-    case platform::Failed::open:
-        return "opening";
-    case platform::Failed::read:
-        return "reading";
-    case platform::Failed::write:
-        return "writing";
-    case platform::Failed::flush:
-        return "flushing to the disk";
-    case platform::Failed::close:
-        return "closing";
-    case platform::Failed::rename:
-        return "renaming";
-    case platform::Failed::remove:
-        return "removing";
-    case platform::Failed::nothing:
-        break;
-    }
-    return "using";
-}
 
 const char *skipped_maps_text(uint16_t missing_maps) {
     if (missing_maps == 0) {
         return "";
     }
-    char *out = put_text(formatted, "\nNot in this WAD, skipped:");
+    failure_texts::Fill fill = {};
+    char *out =
+        failure_texts::format(formatted, formatted_end, "\nNot in this WAD, skipped:", fill);
     for (int j = 1; j <= episode::map_count; ++j) {
         if ((missing_maps & (1u << (j - 1))) != 0) {
-            out = put_text(out, " E1M");
-            *out++ = static_cast<char>('0' + j);
+            fill.found = static_cast<uint32_t>(j);
+            out = failure_texts::format(out, formatted_end, " E1M%n", fill);
         }
     }
-    *out = 0;
     return formatted;
 }
 
 const char *refusal_text(episode::Status status) {
-    const char *text = nullptr;
-    switch (status) {
-    case episode::Status::no_maps:
-        return "\nError: this WAD holds no map E1M1 to E1M9 (it may be a DOOM II WAD).\n"
-               "Nothing was changed.\n";
-    case episode::Status::things_too_big:
-        return "\nError: a map holds more than 1000 objects.\n"
-               "Nothing was changed.\n";
-    case episode::Status::things_misplaced:
-        return "\nError: the WAD file is damaged (map objects lie past its end,\n"
-               "over its directory or over each other).\n"
-               "Nothing was changed.\n";
-    case episode::Status::backup_unreadable:
-        text = file_failure_text(nothing_changed);
-        return text != nullptr ? text
-                               : "\nError: KVELDAR.BAK cannot be read.\n"
-                                 "Nothing was changed.\n";
-    case episode::Status::backup_read_failed:
-        text = file_failure_text(some_restored);
-        return text != nullptr ? text
-                               : "\nError reading KVELDAR.BAK part way through.\n"
-                                 "Some maps may be restored already; the others were left "
-                                 "as they were.\n";
-    case episode::Status::backup_mismatch:
-        return backup_mismatch_text();
-    case episode::Status::backup_foreign:
-        return "\nError: KVELDAR.BAK does not match the maps of this WAD: it may belong\n"
-               "to another WAD, or the maps were edited since it was made.\n"
-               "Nothing was changed. To start afresh from the maps as they are now,\n"
-               "move KVELDAR.BAK away and run KVELDAR again.\n";
-    case episode::Status::backup_not_created:
-        text = file_failure_text("KVELDAR.BAK could not be made, so nothing was changed.\n");
-        return text != nullptr ? text
-                               : "\nError: KVELDAR.BAK could not be written.\n"
-                                 "Nothing was changed.\n";
-    case episode::Status::wad_unreadable:
-        text = file_failure_text(nothing_changed);
-        return text != nullptr ? text : "\nError reading the WAD file.\nNothing was changed.\n";
-    case episode::Status::wad_read_failed:
-    case episode::Status::wad_write_failed:
-        text = file_failure_text(maybe_half_changed);
-        return text != nullptr ? text
-                               : "\nError writing the WAD file. The maps may be half changed:\n"
-                                 "run KVELDAR again to restore them from KVELDAR.BAK.\n";
-    case episode::Status::ok:
-        break;
-    }
-    return "";
+    const episode::FileFailure &file_failure = episode::file_failure;
+    failure_texts::Fill fill = {};
+    fill.file = file_failure.file;
+    fill.failed = file_failure.failed;
+    fill.reason = platform::reason_text(file_failure.reason);
+    fill.found = episode::backup_bytes_found;
+    fill.needed = episode::backup_bytes_needed;
+    fill.for_screen = true;
+    failure_texts::format(formatted, formatted_end,
+                          failure_texts::screen(failure_texts::key(status), fill.file != nullptr),
+                          fill);
+    return formatted;
 }
 
 namespace {
@@ -244,7 +116,7 @@ int run(const char *wad_name) {
 
     if (wad::open_wad(wad_name) == 1) {
         failure.no_wad = true;
-        display::draw_text("Error opening .WAD file.\n");
+        display::draw_text(failure_texts::screen(failure_texts::Key::no_wad, false));
         return exit_failed;
     }
 

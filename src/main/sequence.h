@@ -42,10 +42,6 @@ const char *refusal_text(episode::Status status);
 // counts too.
 episode::Status work_stage(int16_t setting);
 
-// What a failed file operation was doing, in words for both the screen and a host's
-// terminal: "opening", "reading", "writing", "flushing to the disk", ...
-const char *failure_verb(platform::Failed failed);
-
 // The line drawn before "Completed" when maps were skipped, naming them (missing_maps bit
 // j - 1 for map j); empty when none was.
 const char *skipped_maps_text(uint16_t missing_maps);

@@ -2,6 +2,7 @@
 #include "programs/host_program.h"
 
 #include "episode/episode.h"
+#include "main/failure_texts.h"
 #include "main/sequence.h"
 #include "platform/host/files.h"
 #include "platform/platform.h"
@@ -36,23 +37,9 @@ const char *folder_for_messages() {
     return host_files::folder();
 }
 
-// The file operation that stopped the run, as "reading PATH failed: reason", into line.
-void describe_file_failure(char *line, size_t room) {
-    const episode::FileFailure &failure = episode::file_failure;
-    const char *reason = platform::reason_text(failure.reason);
-    std::snprintf(line, room, "%s %s%s failed%s%s", sequence::failure_verb(failure.failed),
-                  host_files::path_of(failure.file),
-                  failure.failed == platform::Failed::rename ? " to KVELDAR.BAK" : "",
-                  reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
-}
-
 // The WAD's path as the file layer found it; the name that failed when none opened.
 const char *wad_path() {
     return host_files::path_of(wad::wad_name != nullptr ? wad::wad_name : "doom1.wad");
-}
-
-void say(const char *program, const char *line) {
-    std::fprintf(stderr, "%s: %s\n", program, line);
 }
 
 } // namespace
@@ -194,89 +181,52 @@ void explain(const char *program, int status) {
     if (status != sequence::exit_failed) {
         return;
     }
-    char line[2 * host_files::path_max + 512];
     const sequence::Failure &failure = sequence::failure;
+    failure_texts::Fill fill = {};
+    failure_texts::Key key = failure_texts::key(failure.status);
+    bool file_known = false;
+    // The paths, each in a room of its own: path_of's result lasts until its next call.
+    char file[host_files::path_max];
+    char wad[host_files::path_max];
+    char backup[host_files::path_max];
     if (failure.no_wad) {
         const host_files::Failure *why = host_files::last_failure();
         if (why != nullptr) {
-            std::snprintf(line, sizeof line, "cannot open %s for reading and writing: %s",
-                          why->path, why->reason);
+            key = failure_texts::Key::wad_not_opened;
+            fill.file = why->path;
+            fill.reason = why->reason;
         } else if (given_file != nullptr) {
-            std::snprintf(line, sizeof line, "cannot open %s: %s", given_file,
-                          std::strerror(ENOENT));
+            key = failure_texts::Key::wad_not_found;
+            fill.file = given_file;
+            fill.reason = std::strerror(ENOENT);
         } else {
-            std::snprintf(line, sizeof line,
-                          "no WAD in %s (looked for doom1.wad, then doom.wad, in any letter "
-                          "case)",
-                          folder_for_messages());
+            key = failure_texts::Key::no_wad;
+            fill.file = folder_for_messages();
         }
-        say(program, line);
-        return;
+    } else {
+        const episode::FileFailure &file_failure = episode::file_failure;
+        file_known = file_failure.file != nullptr;
+        if (file_known) {
+            std::snprintf(file, sizeof file, "%s", host_files::path_of(file_failure.file));
+            fill.file = file;
+            fill.failed = file_failure.failed;
+            fill.reason = platform::reason_text(file_failure.reason);
+        }
+        std::snprintf(wad, sizeof wad, "%s", wad_path());
+        std::snprintf(backup, sizeof backup, "%s", host_files::path_of("KVELDAR.BAK"));
+        fill.wad = wad;
+        fill.backup = backup;
+        fill.found = episode::backup_bytes_found;
+        fill.needed = episode::backup_bytes_needed;
     }
-    char backup[host_files::path_max];
-    std::snprintf(backup, sizeof backup, "%s", host_files::path_of("KVELDAR.BAK"));
-    char cause[host_files::path_max + 256] = "";
-    if (episode::file_failure.file != nullptr) {
-        describe_file_failure(cause, sizeof cause);
-    }
-    const bool known = cause[0] != 0;
-    switch (failure.status) {
-    case episode::Status::no_maps:
-        std::snprintf(line, sizeof line,
-                      "%s holds no map E1M1 to E1M9 (it may be a DOOM II WAD); nothing was "
-                      "changed",
-                      wad_path());
-        break;
-    case episode::Status::things_too_big:
-        std::snprintf(line, sizeof line,
-                      "a map of %s holds more than 1000 objects; nothing was changed", wad_path());
-        break;
-    case episode::Status::things_misplaced:
-        std::snprintf(line, sizeof line,
-                      "%s is damaged (map objects lie past its end, over its directory or "
-                      "over each other); nothing was changed",
-                      wad_path());
-        break;
-    case episode::Status::backup_unreadable:
-        std::snprintf(line, sizeof line, "%s; nothing was changed",
-                      known ? cause : "reading KVELDAR.BAK failed");
-        break;
-    case episode::Status::backup_read_failed:
-        std::snprintf(line, sizeof line, "%s; some maps may be restored already",
-                      known ? cause : "reading KVELDAR.BAK failed part way through");
-        break;
-    case episode::Status::backup_mismatch:
-        std::snprintf(line, sizeof line,
-                      "%s does not fit %s: it holds %lu bytes, the maps need %lu; it may "
-                      "belong to another WAD or be cut short; nothing was changed",
-                      backup, wad_path(), static_cast<unsigned long>(episode::backup_bytes_found),
-                      static_cast<unsigned long>(episode::backup_bytes_needed));
-        break;
-    case episode::Status::backup_foreign:
-        std::snprintf(line, sizeof line,
-                      "%s does not match the maps of %s (it may belong to another WAD, or the "
-                      "maps were edited since it was made); nothing was changed; move it away "
-                      "to start afresh from the maps as they are now",
-                      backup, wad_path());
-        break;
-    case episode::Status::backup_not_created:
-        std::snprintf(line, sizeof line, "%s; KVELDAR.BAK could not be made, nothing was changed",
-                      known ? cause : "writing KVELDAR.BAK failed");
-        break;
-    case episode::Status::wad_unreadable:
-        std::snprintf(line, sizeof line, "%s; nothing was changed",
-                      known ? cause : "reading the WAD failed");
-        break;
-    case episode::Status::wad_read_failed:
-    case episode::Status::wad_write_failed:
-        std::snprintf(line, sizeof line, "%s; run again to restore the maps from KVELDAR.BAK",
-                      known ? cause : "writing the WAD failed");
-        break;
-    case episode::Status::ok:
-        std::snprintf(line, sizeof line, "the run failed");
-        break;
-    }
-    say(program, line);
+    say(program, key, file_known, fill);
+}
+
+void say(const char *program, failure_texts::Key key, bool file_known,
+         const failure_texts::Fill &fill) {
+    char line[2 * host_files::path_max + 512];
+    failure_texts::format(line, line + sizeof line - 1, failure_texts::line(key, file_known), fill);
+    std::fprintf(stderr, "%s: %s\n", program, line);
 }
 
 } // namespace host_program

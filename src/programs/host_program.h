@@ -3,6 +3,8 @@
 // and the one line on standard error that explains a failure.
 #pragma once
 
+#include "main/failure_texts.h"
+
 namespace host_program {
 
 // What a command line asks for.
@@ -35,5 +37,10 @@ bool use_path(const char *program, const char *path, const char **wad_name);
 // After sequence::run: when the run failed (status 1), prints the one line that says why,
 // starting with the program's name, with the system's reason where one is known.
 void explain(const char *program, int status);
+
+// Prints a failure's line from the core's table (failure_texts::line) on standard error,
+// after the program's name, with its placeholders filled in from fill.
+void say(const char *program, failure_texts::Key key, bool file_known,
+         const failure_texts::Fill &fill);
 
 } // namespace host_program

@@ -64,8 +64,10 @@ int run(const char *program, const host_program::Request &request) {
     if (report::open(wad_name, &status) != 0) {
         const host_files::Failure *why = host_files::last_failure();
         if (why != nullptr) {
-            std::fprintf(stderr, "%s: cannot open %s for reading: %s\n", program, why->path,
-                         why->reason);
+            failure_texts::Fill fill = {};
+            fill.file = why->path;
+            fill.reason = why->reason;
+            host_program::say(program, failure_texts::Key::report_not_opened, false, fill);
         } else {
             sequence::failure = {true, episode::Status::ok};
             host_program::explain(program, sequence::exit_failed);

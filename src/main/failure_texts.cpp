@@ -1,0 +1,241 @@
+// The table of failure texts and the formatter that fills in their placeholders.
+#include "main/failure_texts.h"
+
+namespace failure_texts {
+
+namespace {
+
+// A standard-error line of the table: left out of KVELDAR.COM, which has no standard error.
+#ifdef KVELDAR_SCREEN_TEXTS_ONLY
+#define HOST_LINE(text) nullptr
+#else
+#define HOST_LINE(text) text
+#endif
+
+struct Row {
+    Key key;
+    const char *screen;         // drawn on the screen ("" when nothing is)
+    const char *screen_on_file; // instead, after a failed file operation; nullptr: the same
+    const char *line;           // the host's line on standard error
+    const char *line_on_file;   // instead, after a failed file operation; nullptr: the same
+};
+
+// The font has no "+" and no "%": the screen's texts use neither.
+const Row rows[] = {
+    {Key::none, "", nullptr, HOST_LINE("the run failed"), nullptr},
+    {Key::no_maps,
+     "\nError: this WAD holds no map E1M1 to E1M9 (it may be a DOOM II WAD).\n"
+     "Nothing was changed.\n",
+     nullptr,
+     HOST_LINE("%w holds no map E1M1 to E1M9 (it may be a DOOM II WAD); nothing was changed"),
+     nullptr},
+    {Key::things_too_big,
+     "\nError: a map holds more than 1000 objects.\n"
+     "Nothing was changed.\n",
+     nullptr, HOST_LINE("a map of %w holds more than 1000 objects; nothing was changed"), nullptr},
+    {Key::things_misplaced,
+     "\nError: the WAD file is damaged (map objects lie past its end,\n"
+     "over its directory or over each other).\n"
+     "Nothing was changed.\n",
+     nullptr,
+     HOST_LINE("%w is damaged (map objects lie past its end, over its directory or over each "
+               "other); nothing was changed"),
+     nullptr},
+    {Key::backup_unreadable,
+     "\nError: KVELDAR.BAK cannot be read.\n"
+     "Nothing was changed.\n",
+     "\nError %v %f%r.\n"
+     "Nothing was changed.\n",
+     HOST_LINE("reading KVELDAR.BAK failed; nothing was changed"),
+     HOST_LINE("%v %f%t failed%r; nothing was changed")},
+    {Key::backup_read_failed,
+     "\nError reading KVELDAR.BAK part way through.\n"
+     "Some maps may be restored already; the others were left as they were.\n",
+     "\nError %v %f%r.\n"
+     "Some maps may be restored already; the others were left as they were.\n",
+     HOST_LINE("reading KVELDAR.BAK failed part way through; some maps may be restored already"),
+     HOST_LINE("%v %f%t failed%r; some maps may be restored already")},
+    {Key::backup_mismatch,
+     "\nError: KVELDAR.BAK does not fit this WAD: it holds %n bytes, the maps\n"
+     "of this WAD need %m. It may belong to another WAD or be cut short.\n"
+     "Nothing was changed.\n",
+     nullptr,
+     HOST_LINE("%b does not fit %w: it holds %n bytes, the maps need %m; it may belong to "
+               "another WAD or be cut short; nothing was changed"),
+     nullptr},
+    {Key::backup_not_created,
+     "\nError: KVELDAR.BAK could not be written.\n"
+     "Nothing was changed.\n",
+     "\nError %v %f%r.\n"
+     "KVELDAR.BAK could not be made, so nothing was changed.\n",
+     HOST_LINE("writing KVELDAR.BAK failed; KVELDAR.BAK could not be made, nothing was changed"),
+     HOST_LINE("%v %f%t failed%r; KVELDAR.BAK could not be made, nothing was changed")},
+    {Key::wad_write_failed,
+     "\nError writing the WAD file. The maps may be half changed:\n"
+     "run KVELDAR again to restore them from KVELDAR.BAK.\n",
+     "\nError %v %f%r.\n"
+     "The maps may be half changed: run KVELDAR again to restore them\n"
+     "from KVELDAR.BAK.\n",
+     HOST_LINE("writing the WAD failed; run again to restore the maps from KVELDAR.BAK"),
+     HOST_LINE("%v %f%t failed%r; run again to restore the maps from KVELDAR.BAK")},
+    {Key::backup_foreign,
+     "\nError: KVELDAR.BAK does not match the maps of this WAD: it may belong\n"
+     "to another WAD, or the maps were edited since it was made.\n"
+     "Nothing was changed. To start afresh from the maps as they are now,\n"
+     "move KVELDAR.BAK away and run KVELDAR again.\n",
+     nullptr,
+     HOST_LINE("%b does not match the maps of %w (it may belong to another WAD, or the maps "
+               "were edited since it was made); nothing was changed; move it away to start "
+               "afresh from the maps as they are now"),
+     nullptr},
+    {Key::wad_unreadable,
+     "\nError reading the WAD file.\n"
+     "Nothing was changed.\n",
+     "\nError %v %f%r.\n"
+     "Nothing was changed.\n",
+     HOST_LINE("reading the WAD failed; nothing was changed"),
+     HOST_LINE("%v %f%t failed%r; nothing was changed")},
+    {Key::no_wad, "Error opening .WAD file.\n", nullptr,
+     HOST_LINE("no WAD in %f (looked for doom1.wad, then doom.wad, in any letter case)"), nullptr},
+    {Key::wad_not_found, "Error opening .WAD file.\n", nullptr, HOST_LINE("cannot open %f%r"),
+     nullptr},
+    {Key::wad_not_opened, "Error opening .WAD file.\n", nullptr,
+     HOST_LINE("cannot open %f for reading and writing%r"), nullptr},
+    {Key::report_not_opened, "", nullptr, HOST_LINE("cannot open %f for reading%r"), nullptr},
+};
+
+#undef HOST_LINE
+
+const Row &row_of(Key key) {
+    // A read of the WAD failing during the passes leaves the maps as a failed write does.
+    if (key == Key::wad_read_failed) {
+        key = Key::wad_write_failed;
+    }
+    for (const Row &row : rows) {
+        if (row.key == key) {
+            return row;
+        }
+    }
+    return rows[0];
+}
+
+// Appends text; returns the place after it.
+char *put_text(char *out, char *end, const char *text) {
+    while (*text != 0 && out != end) {
+        *out++ = *text++;
+    }
+    return out;
+}
+
+// Appends a name or a reason from outside, for the screen with what the font would take as
+// something else as blanks.
+char *put_outside_text(char *out, char *end, const char *text, bool for_screen) {
+    if (!for_screen) {
+        return put_text(out, end, text);
+    }
+    for (; *text != 0 && out != end; ++text) {
+        const uint8_t c = static_cast<uint8_t>(*text);
+        *out++ = c < ' ' || c == '"' || c == '?' ? ' ' : *text;
+    }
+    return out;
+}
+
+char *put_decimal(char *out, char *end, uint32_t value) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0 && out != end) {
+        *out++ = digits[--n];
+    }
+    return out;
+}
+
+} // namespace
+
+const char *screen(Key key, bool file_known) {
+    const Row &row = row_of(key);
+    return file_known && row.screen_on_file != nullptr ? row.screen_on_file : row.screen;
+}
+
+#ifndef KVELDAR_SCREEN_TEXTS_ONLY
+const char *line(Key key, bool file_known) {
+    const Row &row = row_of(key);
+    return file_known && row.line_on_file != nullptr ? row.line_on_file : row.line;
+}
+#endif
+
+char *format(char *out, char *end, const char *text, const Fill &fill) {
+    for (; *text != 0 && out != end; ++text) {
+        if (*text != '%' || text[1] == 0) {
+            *out++ = *text;
+            continue;
+        }
+        const char *outside = nullptr;
+        switch (*++text) {
+        case 'v':
+            out = put_text(out, end, verb(fill.failed));
+            break;
+        case 'f':
+            outside = fill.file;
+            break;
+        case 't':
+            if (fill.failed == platform::Failed::rename) {
+                out = put_text(out, end, " to KVELDAR.BAK");
+            }
+            break;
+        case 'r':
+            if (fill.reason != nullptr) {
+                out = put_text(out, end, ": ");
+                outside = fill.reason;
+            }
+            break;
+        case 'w':
+            outside = fill.wad;
+            break;
+        case 'b':
+            outside = fill.backup;
+            break;
+        case 'n':
+            out = put_decimal(out, end, fill.found);
+            break;
+        case 'm':
+            out = put_decimal(out, end, fill.needed);
+            break;
+        default:
+            *out++ = *text;
+            break;
+        }
+        if (outside != nullptr) {
+            out = put_outside_text(out, end, outside, fill.for_screen);
+        }
+    }
+    *out = 0;
+    return out;
+}
+
+const char *verb(platform::Failed failed) {
+    switch (failed) {
+    case platform::Failed::open:
+        return "opening";
+    case platform::Failed::read:
+        return "reading";
+    case platform::Failed::write:
+        return "writing";
+    case platform::Failed::flush:
+        return "flushing to the disk";
+    case platform::Failed::close:
+        return "closing";
+    case platform::Failed::rename:
+        return "renaming";
+    case platform::Failed::remove:
+        return "removing";
+    case platform::Failed::nothing:
+        break;
+    }
+    return "using";
+}
+
+} // namespace failure_texts
