@@ -1,5 +1,6 @@
 // The web page's program: the core on the page's canvas, keyboard and in-memory files; and
 // the report on the same files, for the page to show below the screen.
+#include "main/failure_texts.h"
 #include "main/sequence.h"
 #include "platform/backend.h"
 #include "report/map_picture.h"
@@ -60,6 +61,17 @@ EMSCRIPTEN_KEEPALIVE int kveldar_report() {
     }
     report::close();
     return 0;
+}
+
+// The host programs' line for a folder without a WAD (the one table of failure texts), with
+// folder in it, for the page's status line when the user's folder holds no WAD.
+EMSCRIPTEN_KEEPALIVE const char *kveldar_no_wad_line(const char *folder) {
+    static char line[256];
+    failure_texts::Fill fill = {};
+    fill.file = folder;
+    failure_texts::format(line, line + sizeof line - 1,
+                          failure_texts::line(failure_texts::Key::no_wad, false), fill);
+    return line;
 }
 
 EMSCRIPTEN_KEEPALIVE const char *kveldar_report_text() {

@@ -492,6 +492,17 @@ async function main() {
         const headlessBackup = sha256(path.join(third, 'KVELDAR.BAK'));
 
         page = await visit(context, url, errors, pickPrivateFolder, recordRuns);
+        // A folder without a WAD: the program's own words for it, as the host programs
+        // write them, and nothing made there.
+        await fillFolder(page, { 'readme.txt': '/files/KVELDAR.BAK' });
+        await page.locator('#folder-button').click();
+        const noWad = 'No WAD in doom (looked for doom1.wad, then doom.wad, in any letter case): ' +
+            'open the folder your DOOM WAD is in.';
+        await page.waitForFunction((words) => document.getElementById('status').textContent === words,
+                                   noWad, { timeout: stepTimeoutMs }).catch(async () =>
+            fail(`a folder without a WAD: the status says "${await status(page)}", not "${noWad}"`));
+        await expectFolder(page, { 'readme.txt': headlessBackup }, 'after a run in a folder without a WAD');
+        console.log(`folder without a WAD: "${await status(page)}"`);
         await fillFolder(page, { 'DOOM.WAD': '/files/freedoom1.wad' });
         await page.evaluate(() => {
             window.breakOnWrite = 'file';

@@ -120,6 +120,13 @@ export function keyBytes(program, event) {
     return count > 0 ? [(result >> 8) & 255, (result >> 16) & 255].slice(0, count) : null;
 }
 
+// The words the host programs use for a folder that holds no WAD (kveldar_web.cpp's
+// kveldar_no_wad_line, from the program's one table of failure texts), with the folder's
+// name in them; the page says them when the user's folder has no WAD.
+export function noWadLine(program, folder) {
+    return program.ccall('kveldar_no_wad_line', 'string', ['string'], [folder]);
+}
+
 // The report (kveldar_web.cpp): what each map held (KVELDAR.BAK, else the WAD) and holds
 // now, on the files alone. It runs in an instance of its own, started without main
 // (noInitialRun), that reads through files (a Files, as page.files: fileCalls, opened for

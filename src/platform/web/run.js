@@ -3,7 +3,7 @@
 // DOS program starts.
 import { Files, keepBackup, storageRefused } from './files.js';
 import { clearOffers, offer, say, writeConsole } from './offers.js';
-import { keyBytes, startProgram } from './program.js';
+import { keyBytes, noWadLine, startProgram } from './program.js';
 import { reportFolder, reportPicked } from './report.js';
 import { canvas, paint, paintDue, resetPaintClock, show } from './screen.js';
 
@@ -197,10 +197,13 @@ export class Run {
     finishInFolder(status, refusal) {
         const { name, wadName } = this.place;
         const changed = this.files.changedInPlace;
-        const left = changed ? `${wadName} was already written.` : `${wadName} is as it was.`;
-        if (!wadName) {
-            say(`There is no doom1.wad or doom.wad (in any letter case) in ${name}: open the ` +
-                'folder your DOOM WAD is in.');
+        const left = !wadName ? 'nothing was changed.'
+            : changed ? `${wadName} was already written.` : `${wadName} is as it was.`;
+        if (!wadName && this.program && status !== 'broken') {
+            // The program ran and found no WAD: its own words for that, which the host
+            // programs write too.
+            const line = noWadLine(this.program, name);
+            say(`${line[0].toUpperCase()}${line.slice(1)}: open the folder your DOOM WAD is in.`);
         } else if (status === 0) {
             say(`Done: ${wadName} in ${name} is changed, and ${backupFileName} is beside it ` +
                 '(setting 0 restores the maps).');
