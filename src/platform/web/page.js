@@ -64,8 +64,9 @@ async function startRun() {
     }
     const run = new Run({ wad: image, name: file.name, identity, backup });
     if (backup) {
-        // What the maps were and are, from the WAD as the user has it (not the run's copy).
-        reportPicked(wadFileName, file, new Blob([backup]));
+        // What the maps were and are, from the WAD as the user has it (not the run's copy),
+        // once the title and menu are up.
+        run.atMenu.then(() => reportPicked(wadFileName, file, new Blob([backup])));
     }
     await begin(run, handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name);
 }
@@ -99,7 +100,7 @@ async function startFolderRun(folder) {
     }
     const run = new Run({ folder, name: folder.name, wadName: wad ? wad.name : null, found });
     if (wad && found.some((f) => f.name.toUpperCase() === backupFileName)) {
-        reportFolder(folder, [wadFileName, otherWadFileName, backupFileName]);
+        run.atMenu.then(() => reportFolder(folder, [wadFileName, otherWadFileName, backupFileName]));
     }
     await begin(run, wad ? `${wad.name} in ${folder.name}` : folder.name);
 }

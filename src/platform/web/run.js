@@ -44,6 +44,12 @@ export class Run {
         this.keys = [];
         this.waiting = null;
         this.ended = false;
+        // Settles once the program first waits for a key (at its menu): what the page does
+        // beside the run (the report) waits for it, so as not to slow the title. A run that
+        // ends before has its report from finish().
+        this.atMenu = new Promise((resolve) => {
+            this.reachedMenu = resolve;
+        });
         this.files = new Files(() => this.live(), place.folder);
         if (place.folder) {
             for (const { name, file, handle } of place.found) {
@@ -92,6 +98,7 @@ export class Run {
     }
 
     nextKey() {
+        this.reachedMenu();
         if (this.keys.length > 0) {
             return Promise.resolve(this.keys.shift());
         }
