@@ -2,9 +2,11 @@
 // and what the page then holds in memory, for the Freedoom WAD and for the same WAD padded
 // to 400 MB (sparse, after its directory, made here): over several fresh visits, from the
 // file input's change event to the drawing of the screen the program then waits on (the
-// title with its menu), as the page's own clock (performance.now) tells. Each visit gives
-// the page a second after loading before the file is chosen, as no user picks a file
-// faster. Memory, at the menu after a garbage collection: the JavaScript heap and its
+// title with its menu), and to the start of the animation frame after that drawing, as the
+// page's own clock (performance.now) tells. Each visit gives the page a second after
+// loading before the file is chosen, as no user picks a file faster, and the page is left
+// alone until long after its title: the canvas is compared with kveldar-headless's title
+// only then. Memory, at the menu after a garbage collection: the JavaScript heap and its
 // array buffers' backing stores (DevTools' Runtime.getHeapUsage), and the program's
 // WebAssembly memory.
 //
@@ -20,6 +22,7 @@ const [webDir, headless, freedoomWad, scratch, driverDir, chromiumPath] = args
     .map((a) => path.resolve(a));
 const runs = Number(args[6] || 10);
 const paddedBytes = 400 * 1024 * 1024;
+const settleMs = 2000; // far longer than the title takes
 
 let pageBytes = 0;
 for (const file of fs.readdirSync(webDir)) {
@@ -41,7 +44,7 @@ const context = await launch(driverDir, chromiumPath, path.join(scratch, 'profil
 // Notes when the file is chosen, every time the page draws onto its canvas, and the
 // program's memory.
 await context.addInitScript(() => {
-    window.benchTimes = { chosen: 0, drawn: [] };
+    window.benchTimes = { chosen: 0, drawn: [], framed: [] };
     document.addEventListener(
         'change',
         () => {
@@ -54,6 +57,7 @@ await context.addInitScript(() => {
         drawImage.apply(this, rest);
         if (this.canvas.id === 'screen') {
             window.benchTimes.drawn.push(performance.now());
+            requestAnimationFrame(() => window.benchTimes.framed.push(performance.now()));
         }
     };
     const instantiate = WebAssembly.instantiate;
@@ -69,6 +73,7 @@ const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
 
 async function measure(wad, what) {
     const times = [];
+    const frameTimes = []; // to the start of the frame that shows it
     const heaps = [];
     const stores = [];
     let wasmBytes = 0;
@@ -77,9 +82,14 @@ async function measure(wad, what) {
         await page.goto(url);
         await page.waitForTimeout(1000); // a user takes longer than this to pick a file
         await page.locator('#wad-input').setInputFiles(wad);
+        // Nothing from here may reach into the page until it has settled: a check of the
+        // canvas is a task on the page's own thread, tens of milliseconds for a screen's
+        // pixels, and would be timed with the page.
+        await page.waitForTimeout(settleMs);
         await waitForScreen(page, title, 'the title');
-        const { chosen, drawn } = await page.evaluate(() => window.benchTimes);
+        const { chosen, drawn, framed } = await page.evaluate(() => window.benchTimes);
         times.push(drawn[drawn.length - 1] - chosen);
+        frameTimes.push(framed[framed.length - 1] - chosen);
         const devtools = await context.newCDPSession(page);
         await devtools.send('HeapProfiler.collectGarbage');
         const heap = await devtools.send('Runtime.getHeapUsage');
@@ -90,7 +100,8 @@ async function measure(wad, what) {
     }
     console.log(`${what}: title and menu on the canvas after choosing it, ${runs} visits: ` +
                 `median ${median(times).toFixed(0)} ms, fastest ${Math.min(...times).toFixed(0)} ms, ` +
-                `slowest ${Math.max(...times).toFixed(0)} ms; at the menu the JS heap holds ` +
+                `slowest ${Math.max(...times).toFixed(0)} ms (to the frame that shows it: median ` +
+                `${median(frameTimes).toFixed(0)} ms); at the menu the JS heap holds ` +
                 `${mib(median(heaps))}, array buffers ${mib(median(stores))}, the program's ` +
                 `WebAssembly memory ${mib(wasmBytes)}`);
 }

@@ -1,6 +1,7 @@
-// Whole runs on the Freedoom WAD in the fake file system, with one read or one write of the
-// disk failing: the run must stop with status 1, leave no record made of a failed read's
-// 255s, and setting 0 must then give the original WAD back byte for byte.
+// Whole runs on the Freedoom WAD in the fake file system: with one read or one write of the
+// disk failing, the run must stop with status 1, leave no record made of a failed read's
+// 255s, and setting 0 must then give the original WAD back byte for byte; and the reads
+// before the menu must each have been asked for ahead.
 #include "main/sequence.h"
 
 #include "display/screen.h"
@@ -116,4 +117,36 @@ TEST(FailingDisk, AnyReadOrWriteThatFailsStopsTheRunAndSettingZeroRestores) {
             expect_recoverable(original, what);
         }
     }
+}
+
+// Before the menu the run reads the title's lumps and the maps' THINGS one after another.
+// Each is asked for ahead (a prefetch), so that where every read waits on the browser they
+// are read together: every read of the WAD before the first key wait, other than of its
+// header and directory, starts in a range asked for before it.
+TEST(FreedoomRun, EveryLumpReadBeforeTheMenuWasAskedForAhead) {
+    set_files({{"doom1.wad", {freedoom()}}});
+    ASSERT_EQ(run("0\r"), sequence::exit_ok);
+    const uint32_t directory_start = read_directory(freedoom()).header.infotableofs;
+    std::vector<fake::Access> asked;
+    size_t lump_reads = 0;
+    for (const fake::Access &access : fake::accesses) {
+        if (access.after_waits > 0 || access.name != "doom1.wad") {
+            continue;
+        }
+        if (access.hint) {
+            asked.push_back(access);
+            continue;
+        }
+        if (access.offset < wad::WadHeader::bytes || access.offset >= directory_start) {
+            continue;
+        }
+        ++lump_reads;
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                                [&](const fake::Access &a) {
+                                    return access.offset >= a.offset &&
+                                           access.offset - a.offset < a.n;
+                                }))
+            << "the read at " << access.offset << " was not asked for";
+    }
+    EXPECT_GT(lump_reads, 9u); // the title's lumps and the maps' THINGS, some sharing a read
 }

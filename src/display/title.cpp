@@ -21,6 +21,8 @@ bool read_flat(const char *name) {
     return wad::read_lump(wad::find_lump(name), lump_buffer, lump_buffer_bytes) == 0;
 }
 
+constexpr char floor_flat[] = "FLOOR4_8";
+
 struct FlatPlace {
     const char *name;
     int16_t x, y;
@@ -76,6 +78,17 @@ void place_picture(Anchor anchor, int16_t w, int16_t h) {
 
 } // namespace
 
+void prefetch_title() {
+    wad::prefetch_lump(wad::check_lump("PLAYPAL"));
+    wad::prefetch_lump(wad::check_lump(floor_flat));
+    for (const FlatPlace &flat : centre_flats) {
+        wad::prefetch_lump(wad::check_lump(flat.name));
+    }
+    for (const PicturePlace &picture : pictures) {
+        wad::prefetch_lump(wad::check_lump(picture.name));
+    }
+}
+
 void load_title_palette() {
     if (wad::read_lump(wad::find_lump("PLAYPAL"), playpal_buffer, playpal_buffer_bytes) != 0) {
         return;
@@ -94,7 +107,7 @@ void draw_title() {
     if (palette_loaded) {
         load_dac(palette_buffer);
     }
-    if (read_flat("FLOOR4_8")) {
+    if (read_flat(floor_flat)) {
         // Four rows of five tiles; the last row shows only its top eight lines.
         for (int16_t r = 0; r < 4; ++r) {
             for (int16_t c = 0; c < 5; ++c) {

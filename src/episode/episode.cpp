@@ -129,7 +129,8 @@ Status check_maps(uint32_t *total_records) {
     Span claimed[map_count];
     int16_t claimed_count = 0;
     for (int16_t j = 1; j <= map_count; ++j) {
-        if (check_things(j) < 0) {
+        const int16_t things = check_things(j);
+        if (things < 0) {
             missing_maps = static_cast<uint16_t>(missing_maps | 1u << (j - 1));
             continue;
         }
@@ -154,6 +155,7 @@ Status check_maps(uint32_t *total_records) {
             }
         }
         claimed[claimed_count++] = span;
+        wad::prefetch_lump(things); // the backup's making or check reads it next
     }
     if (wad_failed()) {
         // Read before the maps were searched (the header) or during the searches: a map

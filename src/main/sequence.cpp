@@ -120,6 +120,7 @@ int run(const char *wad_name) {
         return exit_failed;
     }
 
+    display::prefetch_title();
     display::load_title_palette();
     display::draw_title();
     platform::show_now();

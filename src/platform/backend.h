@@ -52,6 +52,11 @@ Handle raw_open(const char *name, OpenMode mode);
 // Reads up to n bytes at offset into dst; *got is the count read, less than n only at the
 // end of the file.
 bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *got);
+// A hint that up to n bytes at offset will be read soon. A backend whose every read waits
+// a while (the web page, which reads slices of the user's file) starts reading them now,
+// beside the others; the rest ignore it. Nothing is read into the program by it, and it
+// never fails: the read itself says whether the bytes could be had.
+void raw_prefetch(Handle handle, uint32_t offset, uint32_t n);
 // Writes all n bytes at offset; anything less is a failure.
 bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n);
 bool raw_size(Handle handle, uint32_t *bytes);

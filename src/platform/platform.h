@@ -103,6 +103,11 @@ bool seek(Stream *stream, uint32_t offset);
 uint32_t read(Stream *stream, void *dst, uint32_t n);
 uint32_t write(Stream *stream, const void *src, uint32_t n);
 
+// A hint that n bytes at offset will be read soon, so that where reads are slow to start
+// they are under way together rather than one after another. Moves nothing, leaves the
+// stream's position and buffer alone, and does nothing on a failed stream.
+void prefetch(Stream *stream, uint32_t offset, uint32_t n);
+
 // Writes buffered bytes to the file and waits until the file's data is on the disk (not
 // only in the system's cache). Returns false if this or any earlier operation failed.
 bool commit(Stream *stream);

@@ -169,6 +169,12 @@ uint32_t read(Stream *s, void *dst, uint32_t n) {
     return done;
 }
 
+void prefetch(Stream *s, uint32_t offset, uint32_t n) {
+    if (!has_failed(s)) {
+        backend::raw_prefetch(s->handle, offset, n);
+    }
+}
+
 uint32_t write(Stream *s, const void *src, uint32_t n) {
     if (s->mode == OpenMode::read || has_failed(s)) {
         return 0;

@@ -168,6 +168,16 @@ bool seek_lump(int16_t index) {
     return true;
 }
 
+void prefetch_lump(int16_t index) {
+    if (!is_entry(index)) {
+        return;
+    }
+    platform::seek(wad_file, entry_offset(index));
+    if (read_entry()) {
+        platform::prefetch(wad_file, current_entry.filepos, current_entry.size);
+    }
+}
+
 int16_t read_lump(int16_t index, uint8_t *buffer, uint32_t capacity) {
     if (!seek_lump(index)) {
         return 1;

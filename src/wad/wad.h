@@ -42,6 +42,10 @@ int16_t check_lump(const char *name);
 // cannot be read.
 bool seek_lump(int16_t index);
 
+// A hint that lump `index` will be read soon (platform::prefetch); nothing for an index
+// that is no entry. Afterwards current_entry holds the lump's entry.
+void prefetch_lump(int16_t index);
+
 // Copies lump `index` into buffer, at most capacity bytes; bytes past the end of the file
 // read as 255. Returns 0, or 1 when index is no lump (nothing is read) or a read failed
 // (wad_error says why; the buffer then holds nothing to use).

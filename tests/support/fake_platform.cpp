@@ -30,6 +30,7 @@ std::vector<std::string> unopenable;
 long raw_reads, raw_writes;
 long failing_read = -1, failing_write = -1;
 std::vector<std::string> file_log;
+std::vector<Access> accesses;
 
 namespace {
 
@@ -64,6 +65,7 @@ void reset() {
     raw_reads = raw_writes = 0;
     failing_read = failing_write = -1;
     file_log.clear();
+    accesses.clear();
 }
 
 uint8_t pixel(int x, int y) {
@@ -132,7 +134,9 @@ bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *g
     if (fake::raw_reads++ == fake::failing_read) {
         return false;
     }
-    const std::vector<uint8_t> &bytes = fake::files[fake::handles[handle].name].bytes;
+    const std::string &name = fake::handles[handle].name;
+    fake::accesses.push_back({false, name, offset, n, fake::waits.size()});
+    const std::vector<uint8_t> &bytes = fake::files[name].bytes;
     *got = offset >= bytes.size()
                ? 0
                : std::min<uint32_t>(n, static_cast<uint32_t>(bytes.size() - offset));
@@ -140,6 +144,10 @@ bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *g
         std::memcpy(dst, bytes.data() + offset, *got);
     }
     return true;
+}
+
+void raw_prefetch(Handle handle, uint32_t offset, uint32_t n) {
+    fake::accesses.push_back({true, fake::handles[handle].name, offset, n, fake::waits.size()});
 }
 
 bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {

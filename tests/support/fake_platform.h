@@ -64,6 +64,16 @@ extern long failing_read, failing_write;
 // "commit folder of NAME", "remove NAME", "close NAME".
 extern std::vector<std::string> file_log;
 
+// Every raw read of a file and every hint that one will come (raw_prefetch), in order, with
+// the number of key waits before it.
+struct Access {
+    bool hint;
+    std::string name;
+    uint32_t offset, n;
+    size_t after_waits;
+};
+extern std::vector<Access> accesses;
+
 // Number of streams open now (raw handles not yet closed).
 int open_handles();
 

@@ -271,6 +271,9 @@ bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *g
     return true;
 }
 
+// DOS reads a sector as soon as it is asked for: nothing to start early.
+void raw_prefetch(Handle, uint32_t, uint32_t) {}
+
 bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
     const uint16_t h = open_files[handle].dos_handle;
     if (!seek_to(h, offset)) {

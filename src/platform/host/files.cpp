@@ -208,6 +208,9 @@ bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *g
     return true;
 }
 
+// A read here costs a system call from the page cache; the system reads ahead by itself.
+void raw_prefetch(Handle, uint32_t, uint32_t) {}
+
 bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
     const uint8_t *bytes = static_cast<const uint8_t *>(src);
     uint32_t done = 0;

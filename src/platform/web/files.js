@@ -16,6 +16,7 @@ export const readPending = -2;
 const blockBytes = 64 * 1024;
 const cachedBlocks = 32; // 2 MiB of any WAD in memory at most
 const readAheadBlocks = 4; // a miss reads this many blocks in one slice
+const prefetchBlocks = 4; // a prefetch reads at most this many
 
 // One file as the program sees it: the bytes it had when the run started (base, a Blob)
 // with the program's writes over them, as sorted, disjoint ranges { start, bytes }.
@@ -26,6 +27,7 @@ export class FileImage {
         this.ranges = [];
         this.length = base.size;
         this.blocks = new Map(); // block number -> Uint8Array, oldest use first
+        this.coming = new Map(); // block number -> the promise of its slice, while read
     }
 
     // Copies what the file holds at offset into `into` (all of it lies before the end);
@@ -50,13 +52,78 @@ export class FileImage {
         return true;
     }
 
-    // Reads the base's blocks around offset..offset+n into the cache, then copies.
+    // Reads the base's blocks around offset..offset+n into the cache, then copies. Blocks
+    // a prefetch is reading already are waited for instead.
     async load(offset, into) {
         const first = Math.floor(offset / blockBytes);
         const last = Math.floor((offset + into.length - 1) / blockBytes);
+        const coming = new Set();
+        for (let number = first; number <= last; ++number) {
+            if (this.coming.has(number)) {
+                coming.add(this.coming.get(number));
+            }
+        }
+        if (coming.size > 0) {
+            await Promise.all(coming);
+            if (this.copy(offset, into)) {
+                return;
+            }
+        }
         const end = Math.min(this.base.size, blockBytes * Math.max(last + 1, first + readAheadBlocks));
         const bytes = new Uint8Array(await this.base.slice(first * blockBytes, end).arrayBuffer());
-        for (let number = first; number * blockBytes < first * blockBytes + bytes.length; ++number) {
+        this.take(first, bytes);
+        // The read is served from what came, whatever the cache kept of it.
+        const within = offset - first * blockBytes;
+        const n = Math.min(into.length, Math.max(0, bytes.length - within));
+        into.set(bytes.subarray(within, within + n));
+        into.fill(0, n);
+        this.overlay(offset, into);
+    }
+
+    // Starts reading the base's blocks under offset..offset+n (at most prefetchBlocks of
+    // them) that are neither in the cache nor on their way, a slice for each run of them;
+    // the cache takes them as they come. A slice that cannot be read is left to the read
+    // that needs its bytes, which tries again and says so.
+    prefetch(offset, n) {
+        const end = Math.min(offset + n, this.base.size);
+        if (offset >= end) {
+            return;
+        }
+        const first = Math.floor(offset / blockBytes);
+        const last = Math.min(Math.floor((end - 1) / blockBytes), first + prefetchBlocks - 1);
+        let run = -1; // the first block of the run of missing blocks, while in one
+        for (let number = first; number <= last + 1; ++number) {
+            const missing = number <= last && !this.blocks.has(number) && !this.coming.has(number);
+            if (missing && run < 0) {
+                run = number;
+            } else if (!missing && run >= 0) {
+                this.fetch(run, number);
+                run = -1;
+            }
+        }
+    }
+
+    // Reads blocks first..end-1 in one slice into the cache, noted as coming meanwhile.
+    fetch(first, end) {
+        const reading = this.base
+            .slice(first * blockBytes, Math.min(this.base.size, end * blockBytes))
+            .arrayBuffer()
+            .then((buffer) => this.take(first, new Uint8Array(buffer)), () => {})
+            .finally(() => {
+                for (let number = first; number < end; ++number) {
+                    if (this.coming.get(number) === reading) {
+                        this.coming.delete(number);
+                    }
+                }
+            });
+        for (let number = first; number < end; ++number) {
+            this.coming.set(number, reading);
+        }
+    }
+
+    // Puts bytes read from block first on into the cache, as its newest blocks.
+    take(first, bytes) {
+        for (let number = first; (number - first) * blockBytes < bytes.length; ++number) {
             const from = (number - first) * blockBytes;
             this.blocks.delete(number);
             this.blocks.set(number, bytes.slice(from, from + blockBytes));
@@ -64,12 +131,6 @@ export class FileImage {
                 this.blocks.delete(this.blocks.keys().next().value);
             }
         }
-        // The read is served from what came, whatever the cache kept of it.
-        const within = offset - first * blockBytes;
-        const n = Math.min(into.length, Math.max(0, bytes.length - within));
-        into.set(bytes.subarray(within, within + n));
-        into.fill(0, n);
-        this.overlay(offset, into);
     }
 
     // A promise of up to n bytes at offset, fewer at the end; cached as the program's
@@ -215,6 +276,12 @@ export class Files {
         }
         await this.stillLive();
         return into;
+    }
+
+    prefetch(handle, offset, n) {
+        if (this.live()) {
+            this.handles[handle].entry.image.prefetch(offset, n);
+        }
     }
 
     write(handle, offset, from) {

@@ -35,6 +35,9 @@ export const fileCalls = {
     // when they are not in the page yet: the program then calls
     page_read: 'read',
     page_read_later: 'readLater', // async (handle, offset, n) -> the bytes (Uint8Array), or -1
+    // (handle, offset, n): the program will read these bytes soon; the page starts
+    // reading them from the user's file now, beside any other such reads, and returns.
+    page_prefetch: 'prefetch',
     page_write: 'write', // (handle, offset, from: Uint8Array) -> bytes written, or -1
     page_size: 'size', // (handle) -> the file's length, or -1
     page_close: 'close', // async (handle) -> true when all written is kept

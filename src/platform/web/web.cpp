@@ -85,6 +85,11 @@ EM_ASYNC_JS(int, page_read_later, (int handle, uint32_t offset, uint8_t *dst, ui
     return got.length;
 });
 
+// Starts reading bytes from the user's file that the program will read soon.
+EM_JS(void, page_prefetch, (int handle, uint32_t offset, uint32_t n), {
+    Module.page.files.prefetch(handle, offset >>> 0, n >>> 0);
+});
+
 EM_JS(int, page_write, (int handle, uint32_t offset, const uint8_t *src, uint32_t n), {
     return Module.page.files.write(handle, offset >>> 0, HEAPU8.subarray(src, src + (n >>> 0)));
 });
@@ -228,6 +233,10 @@ bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *g
     }
     *got = static_cast<uint32_t>(count);
     return true;
+}
+
+void raw_prefetch(Handle handle, uint32_t offset, uint32_t n) {
+    page_prefetch(handle, offset, n);
 }
 
 bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {

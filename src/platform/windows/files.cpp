@@ -258,6 +258,9 @@ bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *g
     return true;
 }
 
+// A read here costs a system call from the file cache; Windows reads ahead by itself.
+void raw_prefetch(Handle, uint32_t, uint32_t) {}
+
 bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
     const char *bytes = static_cast<const char *>(src);
     uint32_t done = 0;
