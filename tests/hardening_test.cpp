@@ -194,6 +194,13 @@ Bytes with_field(const std::string &name, uint32_t field_at, uint32_t value) {
     return wad;
 }
 
+// The WAD with the 32-bit header field at byte `at` set to value.
+Bytes with_header_field(uint32_t at, uint32_t value) {
+    Bytes wad = make_wad(good_lumps());
+    put32(wad, at, value);
+    return wad;
+}
+
 // The WAD with the 32-bit field at byte `at` of picture `name` set to value.
 Bytes with_picture_field(const std::string &name, size_t at, uint32_t value) {
     std::vector<Lump> lumps = good_lumps();
@@ -222,19 +229,9 @@ TEST(MalformedWads, NoCrashAClearOutcomeAndRefusalsChangeNothing) {
         {"a header only", [] { return Bytes{'I', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0}; },
          refused},
         {"a directory offset past the end",
-         [&] {
-             Bytes w = good;
-             put32(w, wad::WadHeader::infotableofs_at, 0x7FFFFFF0u);
-             return w;
-         },
-         refused},
+         [] { return with_header_field(wad::WadHeader::infotableofs_at, 0x7FFFFFF0u); }, refused},
         {"numlumps past the end of the file",
-         [&] {
-             Bytes w = good;
-             put32(w, wad::WadHeader::numlumps_at, 0xFFFFFFFFu);
-             return w;
-         },
-         runs},
+         [] { return with_header_field(wad::WadHeader::numlumps_at, 0xFFFFFFFFu); }, runs},
         {"a directory cut short",
          [&] { return Bytes(good.begin(), good.end() - wad::LumpEntry::bytes * 10 - 7); }, runs},
         {"a title lump past the end", [] { return with_field("M_DOOM", filepos, 0x7FFFFFF0u); },
