@@ -5,9 +5,8 @@
 # KVELDAR_DOS is AUTO by default: the program is built where a probe shows the tools can
 # build it, and skipped with a warning that says why elsewhere. ON insists, OFF skips.
 
-set(KVELDAR_DOS AUTO CACHE STRING
+kveldar_cross_part_option(KVELDAR_DOS
     "Build KVELDAR.COM, the DOS program: AUTO (where the compiler can), ON or OFF")
-set_property(CACHE KVELDAR_DOS PROPERTY STRINGS AUTO ON OFF)
 if(NOT KVELDAR_DOS)
     return()
 endif()
@@ -69,13 +68,10 @@ endfunction()
 
 kveldar_probe_dos()
 if(NOT dos_problem STREQUAL "")
-    set(advice "KVELDAR.COM needs g++ that can emit 16-bit code (-m16) and binutils for \
-i386 (as --32, ld -m elf_i386); KVELDAR_DOS_CXX names the g++, KVELDAR_DOS=OFF skips it")
-    if(KVELDAR_DOS STREQUAL "AUTO")
-        message(WARNING "KVELDAR.COM is not built: ${dos_problem}.\n${advice}.")
-        return()
-    endif()
-    message(FATAL_ERROR "KVELDAR.COM cannot be built: ${dos_problem}.\n${advice}.")
+    kveldar_cross_part_missing(KVELDAR_DOS KVELDAR.COM "${dos_problem}" "KVELDAR.COM needs \
+g++ that can emit 16-bit code (-m16) and binutils for i386 (as --32, ld -m elf_i386); \
+KVELDAR_DOS_CXX names the g++, KVELDAR_DOS=OFF skips it")
+    return()
 endif()
 message(STATUS "KVELDAR.COM: built with ${KVELDAR_DOS_CXX} -m16")
 

@@ -5,22 +5,18 @@
 # KVELDAR_WINDOWS is AUTO by default: the programs are built where x86_64-w64-mingw32-g++
 # is installed, and skipped with a warning elsewhere. ON insists, OFF skips.
 
-set(KVELDAR_WINDOWS AUTO CACHE STRING
+kveldar_cross_part_option(KVELDAR_WINDOWS
     "Build kveldar.exe and kveldar-headless.exe: AUTO (where mingw-w64 is installed), ON or OFF")
-set_property(CACHE KVELDAR_WINDOWS PROPERTY STRINGS AUTO ON OFF)
 if(NOT KVELDAR_WINDOWS)
     return()
 endif()
 
 find_program(KVELDAR_WINDOWS_CXX NAMES x86_64-w64-mingw32-g++)
 if(NOT KVELDAR_WINDOWS_CXX)
-    set(advice "the Windows programs need x86_64-w64-mingw32-g++ (Debian package \
+    kveldar_cross_part_missing(KVELDAR_WINDOWS kveldar.exe "no x86_64-w64-mingw32-g++ found"
+        "the Windows programs need x86_64-w64-mingw32-g++ (Debian package \
 g++-mingw-w64-x86-64); KVELDAR_WINDOWS=OFF skips them")
-    if(KVELDAR_WINDOWS STREQUAL "AUTO")
-        message(WARNING "kveldar.exe is not built: no x86_64-w64-mingw32-g++ found.\n${advice}.")
-        return()
-    endif()
-    message(FATAL_ERROR "kveldar.exe cannot be built: no x86_64-w64-mingw32-g++ found.\n${advice}.")
+    return()
 endif()
 message(STATUS "kveldar.exe: built with ${KVELDAR_WINDOWS_CXX}")
 
