@@ -39,7 +39,20 @@ play() {
     "$engine" -iwad "$1" -nosound -nodraw -nogui -timedemo "kvdemo$2.lmp" 2>&1 || true
 }
 
+# expect SAID PATTERN PASSED FAILED: prints PASSED where the engine's output SAID holds
+# PATTERN; otherwise FAILED, then the last five of its lines that are not indented, rules
+# or blank, and marks the test failed.
 failed=0
+expect() {
+    if grep -q "$2" <<<"$1"; then
+        echo "$3"
+    else
+        echo "$4:"
+        grep -v '^ \|^=\|^$' <<<"$1" | tail -n 5
+        failed=1
+    fi
+}
+
 for setting in -1 6; do
     rm -f doom1.wad KVELDAR.BAK && cp "$wad" doom1.wad
     printf '%s\n\n\n' "$setting" | "$headless" >/dev/null
@@ -47,24 +60,13 @@ for setting in -1 6; do
     cp doom1.wad "setting$setting.wad"
     for map in 1 2 3 4 5 6 7 8 9; do
         make_demo "$map" 0 140
-        said=$(play "setting$setting.wad" "$map")
-        if grep -q '^timed 140 gametics' <<<"$said"; then
-            echo "setting $setting, E1M$map: played"
-        else
-            echo "setting $setting, E1M$map: the engine failed:"
-            grep -v '^ \|^=\|^$' <<<"$said" | tail -n 5
-            failed=1
-        fi
+        expect "$(play "setting$setting.wad" "$map")" '^timed 140 gametics' \
+            "setting $setting, E1M$map: played" "setting $setting, E1M$map: the engine failed"
     done
 done
 
 make_demo 1 1 35
-said=$(play setting6.wad 1)
-if grep -q 'Only 0 deathmatch spots, 4 required' <<<"$said"; then
-    echo "setting 6: deathmatch refused for want of deathmatch starts"
-else
-    echo "setting 6: deathmatch did not end as the manual says:"
-    grep -v '^ \|^=\|^$' <<<"$said" | tail -n 5
-    failed=1
-fi
+expect "$(play setting6.wad 1)" 'Only 0 deathmatch spots, 4 required' \
+    "setting 6: deathmatch refused for want of deathmatch starts" \
+    "setting 6: deathmatch did not end as the manual says"
 exit $failed

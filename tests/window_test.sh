@@ -8,36 +8,21 @@
 #
 #   window_test.sh KVELDAR KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR FAILING_WAIT
 set -euo pipefail
-source "$(cd "$(dirname "$0")" && pwd)/support/xvfb.sh"
+support="$(cd "$(dirname "$0")" && pwd)/support"
+source "$support/xvfb.sh"
+source "$support/window.sh"
+source "$support/wad.sh"
 program=$1 headless=$2 wad=$3 dir=$4 failing_wait=$5
 rm -rf "$dir" && mkdir -p "$dir/window" "$dir/headless"
 cd "$dir"
 
-app=
-trap '[ -z "$app" ] || kill $app 2>/dev/null || true; stop_xvfb' EXIT
+trap 'stop_app; stop_xvfb' EXIT
 start_xvfb 1280x1024x24
 
 # Starts kveldar in FOLDER (default window/) and waits until its window is there and has
 # the focus.
 start() {
-    local folder=${1:-window}
-    (cd "$folder" && exec "$program" >out.log 2>err.log) &
-    app=$!
-    wait_for 120 find_window '^kveldar$' ||
-        { echo "no kveldar window appeared on $DISPLAY"; cat "$folder/err.log"; exit 1; }
-    # Keys go to the focused window: make sure it is ours before typing.
-    wait_for 60 focus_window "$window" || { echo "cannot focus the window"; exit 1; }
-    sleep 0.3
-}
-
-# Waits for kveldar to end and sets status to its exit status. It runs in this shell, never
-# in a $(...) subshell: only the shell that started kveldar can wait for it and learn how
-# it ended.
-finish() {
-    wait_for 120 ended $app || { echo "kveldar did not end after its keys" >&2; exit 1; }
-    status=0
-    wait $app || status=$?
-    app=
+    start_app "${1:-window}" 120 "$program"
 }
 
 # Answers the two closing waits with Enter; the run must then end with status 0.
@@ -45,16 +30,9 @@ close_and_expect_success() {
     xdotool key Return
     sleep 0.3
     xdotool key Return
-    finish
+    finish_app
     echo "$1: exit status $status"
     [ "$status" -eq 0 ] || exit 1
-}
-
-# The WAD kveldar-headless leaves for these keys, starting from the same files as window/.
-headless_wad() {
-    rm -rf headless && cp -r window headless
-    rm -f headless/*.log
-    (cd headless && printf '%b' "$1" | "$headless" >/dev/null 2>&1) || true
 }
 
 # 0. An even picture: on a WAD whose floor flat is stripes one pixel row high, black and
@@ -63,21 +41,13 @@ headless_wad() {
 # stripe's height is the light it gives (white) or takes (black), in pixels: the sum of
 # its pixels' brightness, 0 to 1, along one column right of the menu text.
 mkdir -p stripes
-python3 - stripes/doom1.wad <<'PY'
-import struct, sys
+write_iwad stripes/doom1.wad <<'PY'
 playpal = bytearray(14 * 768)
 for p in range(14):
     playpal[p * 768 + 6:p * 768 + 9] = b"\x3f\x3f\x3f"  # colour 2 white, colour 1 black
 flat = bytes(1 if y % 2 == 0 else 2 for y in range(64) for x in range(64))
 lumps = [("PLAYPAL", bytes(playpal)), ("FLOOR4_8", flat), ("E1M1", b""),
          ("THINGS", struct.pack("<5h", 0, 0, 0, 1, 7))]
-data, directory, offset = b"", b"", 12
-for name, body in lumps:
-    directory += struct.pack("<ii8s", offset, len(body), name.encode())
-    data += body
-    offset += len(body)
-with open(sys.argv[1], "wb") as f:
-    f.write(b"IWAD" + struct.pack("<ii", len(lumps), offset) + data + directory)
 PY
 # Prints "rows N, min H, max H" for the stripes inside column X of the screenshot PNG.
 measure_rows() {
@@ -112,13 +82,13 @@ python3 -c 'import sys; sys.exit(not (3.45 < float(sys.argv[1]) and float(sys.ar
     "$(sed 's/.*min \([0-9.]*\).*/\1/' <<<"$rows")" "$(sed 's/.*max \([0-9.]*\).*/\1/' <<<"$rows")" ||
     { echo "the stripes differ in height"; exit 1; }
 xdotool key ctrl+c
-finish
+finish_app
 [ "$status" -eq 130 ] || { echo "stripes: exit status $status"; exit 1; }
 
 cp "$wad" window/doom1.wad
 
 # 1. A number and Enter.
-headless_wad '2\r\r\r'
+headless_wad "$headless" '2\r\r\r'
 start
 xdotool type --delay 60 "2"
 xdotool key Return
@@ -139,7 +109,7 @@ cmp window/KVELDAR.BAK headless/KVELDAR.BAK || { echo "KVELDAR.BAK differs"; exi
 
 # 2. The up arrow at the prompt is 0 then 72, as on a PC: with the 5 after it the line reads
 # as -1 (the zero byte ends it), where a lost arrow would give 5 and a lone 72 would give 6.
-headless_wad '\0H5\r\r\r'
+headless_wad "$headless" '\0H5\r\r\r'
 start
 xdotool key Up
 xdotool type "5"
@@ -152,7 +122,7 @@ cmp window/doom1.wad headless/doom1.wad || { echo "the up arrow did not act as 0
 before=$(md5sum <window/doom1.wad)
 start
 xdotool key ctrl+c
-finish
+finish_app
 echo "Ctrl+C: exit status $status"
 [ "$status" -eq 130 ] || exit 1
 [ "$(md5sum <window/doom1.wad)" = "$before" ] || { echo "Ctrl+C changed the WAD"; exit 1; }

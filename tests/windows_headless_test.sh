@@ -8,7 +8,9 @@
 #
 #   windows_headless_test.sh KVELDAR-HEADLESS.EXE KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR WINEPREFIX
 set -euo pipefail
-source "$(cd "$(dirname "$0")" && pwd)/support/wine.sh"
+support="$(cd "$(dirname "$0")" && pwd)/support"
+source "$support/wine.sh"
+source "$support/wad.sh"
 exe=$1 linux=$2 wad=$3 dir=$4
 boot_wine "$5"
 rm -rf "$dir" && mkdir -p "$dir/linux" "$dir/windows"
@@ -77,16 +79,8 @@ echo "DOOM1.WAD in capitals: found and changed"
 # 4. A DOOM II WAD: maps MAP01 on, no E1M1 to E1M9. Refused, one line on standard error,
 # nothing written.
 mkdir doom2
-python3 - doom2/doom1.wad <<'PY'
-import struct, sys
+write_iwad doom2/doom1.wad <<'PY'
 lumps = [("PLAYPAL", bytes(14 * 768)), ("MAP01", b""), ("THINGS", struct.pack("<5h", 0, 0, 0, 1, 7))]
-data, directory, offset = b"", b"", 12
-for name, body in lumps:
-    directory += struct.pack("<ii8s", offset, len(body), name.encode())
-    data += body
-    offset += len(body)
-with open(sys.argv[1], "wb") as f:
-    f.write(b"IWAD" + struct.pack("<ii", len(lumps), offset) + data + directory)
 PY
 before=$(md5sum <doom2/doom1.wad)
 status=0

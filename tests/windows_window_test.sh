@@ -10,46 +10,25 @@ set -euo pipefail
 support="$(cd "$(dirname "$0")" && pwd)/support"
 source "$support/xvfb.sh"
 source "$support/wine.sh"
+source "$support/window.sh"
 program=$1 headless=$2 wad=$3 dir=$4
 boot_wine "$5"
 rm -rf "$dir" && mkdir -p "$dir/window"
 cd "$dir"
 
-app=
-trap '[ -z "$app" ] || kill $app 2>/dev/null || true; stop_xvfb' EXIT
+trap 'stop_app; stop_xvfb' EXIT
 start_xvfb 1280x1024x24
 
 # Starts kveldar.exe in window/ and waits until its window is there and has the focus.
+# Wine starts its server and desktop process with the program: that can take long.
 start() {
-    (cd window && exec wine "$program" >out.log 2>err.log) &
-    app=$!
-    # Wine starts its server and desktop process with the program: that can take long.
-    wait_for 180 find_window '^kveldar$' ||
-        { echo "no kveldar window appeared on $DISPLAY"; cat window/err.log; exit 1; }
-    wait_for 60 focus_window "$window" || { echo "cannot focus the window"; exit 1; }
-    sleep 0.3
-}
-
-# Waits for kveldar.exe to end and sets status to its exit status (in this shell, which
-# started it).
-finish() {
-    wait_for 120 ended $app || { echo "kveldar.exe did not end after its keys" >&2; exit 1; }
-    status=0
-    wait $app || status=$?
-    app=
-}
-
-# What kveldar-headless does with these keys, starting from the same files as window/.
-headless_run() {
-    rm -rf headless && cp -r window headless
-    rm -f headless/*.log
-    (cd headless && printf '%b' "$1" | "$headless" >/dev/null 2>&1) || true
+    start_app window 180 wine "$program"
 }
 
 cp "$wad" window/doom1.wad
 
 # 1. The menu's picture, then a number and Enter.
-headless_run '2\r\r\r'
+headless_wad "$headless" '2\r\r\r'
 start
 # shows PICTURE SIZE: a capture of the window into PICTURE has the size SIZE and is the
 # headless menu screen after the scaling rule (differ: the pixels that are not).
@@ -79,7 +58,7 @@ sleep 0.5
 xdotool key Return
 sleep 0.3
 xdotool key Return
-finish
+finish_app
 echo "typed 2: exit status $status"
 [ "$status" -eq 0 ] || { cat window/err.log; exit 1; }
 cmp -s window/doom1.wad "$wad" && { echo "the WAD was not rewritten"; exit 1; }
@@ -91,7 +70,7 @@ before=$(md5sum <window/doom1.wad)
 for keys in alt+F4 ctrl+c; do
     start
     xdotool key $keys
-    finish
+    finish_app
     echo "$keys at the menu: exit status $status"
     [ "$status" -eq 130 ] || exit 1
     [ "$(md5sum <window/doom1.wad)" = "$before" ] || { echo "$keys changed the WAD"; exit 1; }
