@@ -4,6 +4,7 @@
 #include "platform/host/files.h"
 
 #include "platform/backend.h"
+#include "platform/host/folder.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -21,21 +22,27 @@ static_assert(path_max >= PATH_MAX, "paths the system takes fit the layer's buff
 
 namespace {
 
-char folder_path[PATH_MAX] = ".";
-
-char failed_path[PATH_MAX];
-char failed_reason[128];
-Failure failure = {nullptr, nullptr};
-
 // Joins the folder and a name into out (PATH_MAX bytes); false if it does not fit. In the
 // current folder the name stands alone, as the user would write it.
 bool join(const char *name, char *out) {
+    const char *folder_path = folder();
     const bool here = strcmp(folder_path, ".") == 0;
     const int n = snprintf(out, PATH_MAX, "%s%s%s", here ? "" : folder_path, here ? "" : "/", name);
     return n > 0 && n < PATH_MAX;
 }
 
-// Resolves name into out as path_of describes. False only when the path is too long.
+} // namespace
+
+const size_t folder_name_room = NAME_MAX + 1;
+
+size_t folder_length(const char *path, size_t length) {
+    // "wads/" names the same folder as "wads"; its files read better without "//".
+    while (length > 1 && path[length - 1] == '/') {
+        --length;
+    }
+    return length;
+}
+
 bool resolve(const char *name, char *out) {
     struct stat info;
     if (!join(name, out)) {
@@ -44,7 +51,7 @@ bool resolve(const char *name, char *out) {
     if (lstat(out, &info) == 0) {
         return true;
     }
-    DIR *dir = opendir(folder_path);
+    DIR *dir = opendir(folder());
     if (dir == nullptr) {
         return true;
     }
@@ -57,42 +64,6 @@ bool resolve(const char *name, char *out) {
     }
     closedir(dir);
     return best[0] == 0 || join(best, out);
-}
-
-void record_failure(const char *path, const char *reason) {
-    snprintf(failed_path, sizeof failed_path, "%s", path);
-    snprintf(failed_reason, sizeof failed_reason, "%s", reason);
-    failure = {failed_path, failed_reason};
-}
-
-} // namespace
-
-bool set_folder(const char *path) {
-    if (strlen(path) + 1 > sizeof folder_path - NAME_MAX - 1) {
-        return false;
-    }
-    snprintf(folder_path, sizeof folder_path, "%s", path);
-    // "wads/" names the same folder as "wads"; its files read better without "//".
-    for (size_t n = strlen(folder_path); n > 1 && folder_path[n - 1] == '/'; --n) {
-        folder_path[n - 1] = 0;
-    }
-    return true;
-}
-
-const char *folder() {
-    return folder_path;
-}
-
-const char *path_of(const char *name) {
-    static char path[PATH_MAX];
-    if (!resolve(name, path)) {
-        snprintf(path, sizeof path, "%s", name);
-    }
-    return path;
-}
-
-const Failure *last_failure() {
-    return failure.path != nullptr ? &failure : nullptr;
 }
 
 const char *last_name(const char *path) {

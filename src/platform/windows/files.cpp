@@ -5,6 +5,7 @@
 // The file system ignores letter case already, so a name opens in whatever case it has on
 // disk; path_of still asks the folder for the name as it is spelled there, for messages.
 #include "platform/host/files.h"
+#include "platform/host/folder.h"
 #include "platform/windows/text.h"
 
 #include "platform/backend.h"
@@ -19,12 +20,6 @@ namespace host_files {
 
 namespace {
 
-char folder_path[path_max] = ".";
-
-char failed_path[path_max];
-char failed_reason[256];
-Failure failure = {nullptr, nullptr};
-
 bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
@@ -33,6 +28,7 @@ bool is_separator(char c) {
 // current folder the name stands alone, as the user would write it; after a drive ("C:")
 // or a root ("C:\") no separator is added.
 bool join(const char *name, char *out) {
+    const char *folder_path = folder();
     const size_t length = strlen(folder_path);
     const bool here = strcmp(folder_path, ".") == 0;
     const bool ends_open =
@@ -42,13 +38,18 @@ bool join(const char *name, char *out) {
     return n > 0 && n < path_max;
 }
 
-void record_failure(const char *path, const char *reason) {
-    snprintf(failed_path, sizeof failed_path, "%s", path);
-    snprintf(failed_reason, sizeof failed_reason, "%s", reason);
-    failure = {failed_path, failed_reason};
+} // namespace
+
+const size_t folder_name_room = MAX_PATH;
+
+size_t folder_length(const char *path, size_t length) {
+    // "wads\" names the same folder as "wads"; a root ("\", "C:\") keeps its separator.
+    while (length > 1 && is_separator(path[length - 1]) && path[length - 2] != ':') {
+        --length;
+    }
+    return length;
 }
 
-// Resolves name into out as path_of describes. False only when the path is too long.
 bool resolve(const char *name, char *out) {
     if (!join(name, out)) {
         return false;
@@ -72,37 +73,6 @@ bool resolve(const char *name, char *out) {
         return true;
     }
     return join(spelled, out) || join(name, out);
-}
-
-} // namespace
-
-bool set_folder(const char *path) {
-    if (strlen(path) + 1 > sizeof folder_path - 260) {
-        return false;
-    }
-    snprintf(folder_path, sizeof folder_path, "%s", path);
-    // "wads\" names the same folder as "wads"; a root ("\", "C:\") keeps its separator.
-    for (size_t n = strlen(folder_path);
-         n > 1 && is_separator(folder_path[n - 1]) && folder_path[n - 2] != ':'; --n) {
-        folder_path[n - 1] = 0;
-    }
-    return true;
-}
-
-const char *folder() {
-    return folder_path;
-}
-
-const char *path_of(const char *name) {
-    static char path[path_max];
-    if (!resolve(name, path)) {
-        snprintf(path, sizeof path, "%s", name);
-    }
-    return path;
-}
-
-const Failure *last_failure() {
-    return failure.path != nullptr ? &failure : nullptr;
 }
 
 const char *last_name(const char *path) {

@@ -1,0 +1,27 @@
+// The part of the host file layer (files.h) that is the same on every system: the folder
+// the core's names are looked up in, path_of over it, and the last open that failed. The
+// system's own file layers (files.cpp beside this, platform/windows/files.cpp) supply what
+// differs: how a name is found in the folder and how a folder path ends.
+#pragma once
+
+#include <stddef.h>
+
+namespace host_files {
+
+// Keeps a failed open for last_failure: its path and the system's words for the reason.
+void record_failure(const char *path, const char *reason);
+
+// ---- Supplied by each system's file layer ---------------------------------------------
+
+// The room set_folder keeps after a folder's path for a separator and the longest name.
+extern const size_t folder_name_room;
+
+// The length of the folder path (length bytes) without the separators at its end that name
+// nothing more ("wads/" is the same folder as "wads"); a root keeps the one it needs.
+size_t folder_length(const char *path, size_t length);
+
+// Joins folder() and name into out (path_max bytes) as path_of describes, in the letter case
+// found on disk. False only when the path is too long.
+bool resolve(const char *name, char *out);
+
+} // namespace host_files
