@@ -4,8 +4,10 @@
 #include "episode/episode.h"
 #include "main/failure_texts.h"
 #include "main/sequence.h"
+#include "platform/backend.h"
 #include "platform/host/files.h"
 #include "platform/platform.h"
+#include "programs/report_program.h"
 #include "wad/wad.h"
 
 #include <errno.h>
@@ -42,8 +44,10 @@ const char *wad_path() {
     return host_files::path_of(wad::wad_name != nullptr ? wad::wad_name : "doom1.wad");
 }
 
-} // namespace
-
+// Reads argv: no argument or one PATH runs; --help (-h) and --version answer; --report
+// (--report=text, --report=json), with --pictures DIR (--pictures=DIR) beside it, asks for
+// the report; "--" ends the options; anything else that starts with "-", or a second PATH,
+// is a usage error.
 Request parse(int argc, char **argv) {
     Request request = {Request::Action::run, nullptr, nullptr, nullptr, false, nullptr};
     bool options_ended = false;
@@ -99,6 +103,9 @@ Request parse(int argc, char **argv) {
     return request;
 }
 
+// Answers a request that is not Action::run: usage on standard output for --help, the
+// version for --version (both give 0), a line naming the problem and the usage on
+// standard error for a usage error (2). keys_line says where the program takes its keys.
 int answer(const char *program, const Request &request, const char *keys_line) {
     switch (request.action) {
     case Request::Action::help:
@@ -138,6 +145,29 @@ int answer(const char *program, const Request &request, const char *keys_line) {
         break;
     }
     return 0;
+}
+
+} // namespace
+
+int run(const char *program, int argc, char **argv, const char *keys_line, bool (*start)()) {
+    const Request request = parse(argc, argv);
+    if (request.action == Request::Action::report) {
+        return report_program::run(program, request);
+    }
+    if (request.action != Request::Action::run) {
+        return answer(program, request, keys_line);
+    }
+    const char *wad_name = nullptr;
+    if (!use_path(program, request.path, &wad_name)) {
+        return sequence::exit_failed;
+    }
+    if (!start()) {
+        return sequence::exit_failed;
+    }
+    const int status = sequence::run(wad_name);
+    explain(program, status);
+    platform::backend::end(status, "");
+    return status;
 }
 
 bool use_path(const char *program, const char *path, const char **wad_name) {

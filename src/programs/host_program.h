@@ -7,6 +7,15 @@
 
 namespace host_program {
 
+// A host program's main after its system's own start-up: reads the command line, answers
+// --help (keys_line says where the program takes its keys), --version and usage errors,
+// prints the report for --report, points the file layer at PATH, then starts the backend
+// with start, runs the core's sequence, explains a failure and ends the backend. start
+// calls platform::backend::start; when the program cannot run here, it says why on standard
+// error and returns false, and the exit status is sequence::exit_failed. Returns the exit
+// status.
+int run(const char *program, int argc, char **argv, const char *keys_line, bool (*start)());
+
 // What a command line asks for.
 struct Request {
     enum class Action { run, help, version, usage_error, report } action;
@@ -16,17 +25,6 @@ struct Request {
     bool json;            // Action::report: --report=json
     const char *pictures; // Action::report: the DIR of --pictures, or nullptr
 };
-
-// Reads argv: no argument or one PATH runs; --help (-h) and --version answer; --report
-// (--report=text, --report=json), with --pictures DIR (--pictures=DIR) beside it, asks for
-// the report; "--" ends the options; anything else that starts with "-", or a second PATH,
-// is a usage error.
-Request parse(int argc, char **argv);
-
-// Answers a request that is not Action::run: usage on standard output for --help, the
-// version for --version (both give 0), a line naming the problem and the usage on
-// standard error for a usage error (2). keys_line says where the program takes its keys.
-int answer(const char *program, const Request &request, const char *keys_line);
 
 // Points the file layer at PATH: a folder is searched for doom1.wad, then doom.wad; any
 // other path is the WAD itself, whatever its name, with KVELDAR.BAK beside it. Sets
