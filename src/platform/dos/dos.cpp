@@ -204,6 +204,34 @@ bool seek_to(uint16_t dos_handle, uint32_t offset) {
                           static_cast<uint16_t>(offset)));
 }
 
+// Reads (function 3Fh) into buffer or writes (40h) from it n bytes at offset, a chunk a
+// call; *moved is the count DOS moved, less than n only where a call moved less than it
+// was given: the end of the file for a read, a full disk for a write. Never a write of 0
+// bytes: to DOS that means "cut the file here".
+bool transfer(uint16_t function, Handle handle, uint32_t offset, const void *buffer, uint32_t n,
+              uint32_t *moved) {
+    const uint16_t h = open_files[handle].dos_handle;
+    if (!seek_to(h, offset)) {
+        return false;
+    }
+    const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
+    uint32_t done = 0;
+    while (done < n) {
+        const uint16_t want =
+            n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
+        const Registers c = call_with(function, h, want, bytes + done);
+        if (!succeeded(c)) {
+            return false;
+        }
+        done += c.ax;
+        if (c.ax < want) {
+            break;
+        }
+    }
+    *moved = done;
+    return true;
+}
+
 // DOS 3.30 and later commit a file with function 68h; earlier ones ignore it. 0 until
 // asked, then 1 with it, 2 without.
 uint8_t commit_call;
@@ -249,51 +277,20 @@ Handle raw_open(const char *name, OpenMode mode) {
 }
 
 bool raw_read(Handle handle, uint32_t offset, void *dst, uint32_t n, uint32_t *got) {
-    const uint16_t h = open_files[handle].dos_handle;
-    if (!seek_to(h, offset)) {
-        return false;
-    }
-    uint8_t *out = static_cast<uint8_t *>(dst);
-    uint32_t done = 0;
-    while (done < n) {
-        const uint16_t want =
-            n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
-        const Registers c = call_with(0x3F00, h, want, out + done);
-        if (!succeeded(c)) {
-            return false;
-        }
-        done += c.ax;
-        if (c.ax < want) {
-            break;
-        }
-    }
-    *got = done;
-    return true;
+    return transfer(0x3F00, handle, offset, dst, n, got);
 }
 
 // DOS reads a sector as soon as it is asked for: nothing to start early.
 void raw_prefetch(Handle, uint32_t, uint32_t) {}
 
 bool raw_write(Handle handle, uint32_t offset, const void *src, uint32_t n) {
-    const uint16_t h = open_files[handle].dos_handle;
-    if (!seek_to(h, offset)) {
+    uint32_t put;
+    if (!transfer(0x4000, handle, offset, src, n, &put)) {
         return false;
     }
-    const uint8_t *in = static_cast<const uint8_t *>(src);
-    uint32_t done = 0;
-    // Never a write of 0 bytes: to DOS that means "cut the file here".
-    while (done < n) {
-        const uint16_t want =
-            n - done < chunk_bytes ? static_cast<uint16_t>(n - done) : chunk_bytes;
-        const Registers c = call_with(0x4000, h, want, in + done);
-        if (!succeeded(c)) {
-            return false;
-        }
-        if (c.ax != want) {
-            last_error = error_disk_full;
-            return false;
-        }
-        done += want;
+    if (put != n) {
+        last_error = error_disk_full;
+        return false;
     }
     return true;
 }
