@@ -330,6 +330,17 @@ TEST(ReadNumber, TurnsTheLineIntoANumber) {
     }
 }
 
+TEST(DecimalText, EndsAtTheBuffersEndFromZeroToTheLargestValue) {
+    const std::pair<uint32_t, const char *> cases[] = {
+        {0, "0"}, {7, "7"}, {10, "10"}, {30164, "30164"}, {4294967295u, "4294967295"}};
+    for (const auto &[value, text] : cases) {
+        char buffer[11];
+        const char *start = decimal_text(value, buffer);
+        EXPECT_STREQ(start, text) << value;
+        EXPECT_EQ(start + strlen(text), buffer + 10) << value;
+    }
+}
+
 TEST(ShowClosingScreen, SwitchesToTextModeShowsTheImageAndWaitsForAKey) {
     fake::keys = "x";
     show_closing_screen();

@@ -209,6 +209,16 @@ int16_t read_line(int16_t limit, char *buffer) {
     }
 }
 
+char *decimal_text(uint32_t value, char (&text)[11]) {
+    char *at = text + 10;
+    *at = 0;
+    do {
+        *--at = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return at;
+}
+
 int16_t read_number() {
     static char line[100];
     read_line(7, line);

@@ -49,6 +49,11 @@ int16_t read_line(int16_t limit, char *buffer);
 // followed by exactly one character.
 int16_t read_number();
 
+// Writes value in decimal, zero-terminated, into the end of text and returns where the
+// digits start (text + 10 - their count): the numbers in the progress line, the map names,
+// the failure texts and the report.
+char *decimal_text(uint32_t value, char (&text)[11]);
+
 // Switches to text mode, shows the closing screen, waits for a key.
 void show_closing_screen();
 

@@ -67,22 +67,18 @@ Status wad_fault() {
 
 // Appends the decimal digits of value, right-aligned in at least width characters.
 char *put_number(char *out, int16_t value, int width) {
-    char digits[6];
-    int n = 0;
-    int32_t v = value < 0 ? -static_cast<int32_t>(value) : value;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    int length = n + (value < 0 ? 1 : 0);
+    char digits[11];
+    const char *text = display::decimal_text(
+        static_cast<uint32_t>(value < 0 ? -static_cast<int32_t>(value) : value), digits);
+    int length = static_cast<int>(digits + 10 - text) + (value < 0 ? 1 : 0);
     for (; length < width; ++length) {
         *out++ = ' ';
     }
     if (value < 0) {
         *out++ = '-';
     }
-    while (n > 0) {
-        *out++ = digits[--n];
+    while (*text != 0) {
+        *out++ = *text++;
     }
     return out;
 }

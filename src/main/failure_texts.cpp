@@ -1,6 +1,8 @@
 // The table of failure texts and the formatter that fills in their placeholders.
 #include "main/failure_texts.h"
 
+#include "display/screen.h"
+
 namespace failure_texts {
 
 namespace {
@@ -141,16 +143,8 @@ char *put_outside_text(char *out, char *end, const char *text, bool for_screen) 
 }
 
 char *put_decimal(char *out, char *end, uint32_t value) {
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0 && out != end) {
-        *out++ = digits[--n];
-    }
-    return out;
+    char digits[11];
+    return put_text(out, end, display::decimal_text(value, digits));
 }
 
 } // namespace

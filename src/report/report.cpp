@@ -5,6 +5,7 @@
 // is used only when its size is what this WAD's maps need, as a run would use it.
 #include "report/report.h"
 
+#include "display/screen.h"
 #include "wad/wad.h"
 
 namespace report {
@@ -73,18 +74,12 @@ struct Out {
     }
     // value right-aligned in at least width characters.
     void number(uint32_t value, int width = 0) {
-        char digits[10];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        for (int pad = n; pad < width; ++pad) {
+        char digits[11];
+        const char *text = display::decimal_text(value, digits);
+        for (int pad = static_cast<int>(digits + 10 - text); pad < width; ++pad) {
             put(' ');
         }
-        while (n > 0) {
-            put(digits[--n]);
-        }
+        put(text);
     }
     // text left-aligned in width characters.
     void padded(const char *text, int width) {
