@@ -28,8 +28,9 @@
 //    Ctrl+C at the menu, and Ctrl+C while setting 0's changes are written into the WAD,
 //    leave both as they were; then setting 0 restores the original from that KVELDAR.BAK.
 //    After every run below the screen, and on loading a WAD with a kept backup, the report:
-//    nine pictures of maps, and tables equal to kveldar-headless --report=json on the same
-//    files; a click on a picture makes it bigger, and none of it covers the screen.
+//    nine pictures of maps, pixel for pixel kveldar-headless --pictures's, and tables equal
+//    to kveldar-headless --report=json on the same files; a click on a picture makes it
+//    bigger, and none of it covers the screen.
 // 8. A WAD padded to 320 MB (sparse, after its directory): setting 3 gives a download
 //    equal to kveldar-headless's result on the same padded WAD.
 // No visit may log an error in the console.
@@ -271,11 +272,16 @@ async function runSetting(page, setting, closing, what) {
 }
 
 // The report below the screen, for the files in dir (doom1.wad and KVELDAR.BAK, as the
-// page's files stand): nine pictures, each with lines and marks on it, and every map's
-// table and the episode's equal to kveldar-headless --report=json's; nothing of it over the
-// screen. bigger: also click E1M1's picture, which then spans the report's width.
+// page's files stand): nine pictures, each with lines and marks on it and pixel for pixel
+// kveldar-headless --pictures's, and every map's table and the episode's equal to
+// kveldar-headless --report=json's; nothing of it over the screen. bigger: also click
+// E1M1's picture, which then spans the report's width.
 async function checkReport(page, dir, what, bigger = false) {
     const json = JSON.parse(execFileSync(headless, ['--report=json'], { cwd: dir, encoding: 'utf8' }));
+    const pictures = `${dir}-pictures`;
+    fs.rmSync(pictures, { recursive: true, force: true });
+    execFileSync(headless, ['--report', '--pictures', pictures], { cwd: dir });
+    const pictureHash = (rgba) => crypto.createHash('sha256').update(rgba).digest('hex');
     const rows = (sides) => {
         const table = {};
         for (const name of Object.keys(sides.before.monsters)) {
@@ -288,15 +294,18 @@ async function checkReport(page, dir, what, bigger = false) {
         return table;
     };
     const expected = {};
+    const expectedPictures = {};
     for (const map of json.maps) {
         expected[map.map] = rows(map);
+        const png = readPng(path.join(pictures, `${map.map}.png`));
+        expectedPictures[map.map] = `${png.width}x${png.height} ${pictureHash(Buffer.from(png.rgba, 'base64'))}`;
     }
     expected['E1M1-E1M9'] = rows(json.episode);
     await page.waitForFunction(
         () => !document.getElementById('report').hidden &&
             document.querySelectorAll('#report figure.map canvas').length === 9,
         null, { timeout: stepTimeoutMs });
-    const shown = await page.evaluate(() => {
+    const shown = await page.evaluate(async () => {
         const maps = {};
         for (const figure of document.querySelectorAll('#report figure.map')) {
             const table = {};
@@ -305,13 +314,17 @@ async function checkReport(page, dir, what, bigger = false) {
             }
             const canvas = figure.querySelector('canvas');
             const colours = new Set();
+            let picture = null;
             if (canvas) {
                 const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
                 for (let i = 0; i < rgba.length; i += 4) {
                     colours.add((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
                 }
+                const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', rgba));
+                picture = `${canvas.width}x${canvas.height} ` +
+                    [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
             }
-            maps[figure.dataset.map] = { table, colours: colours.size };
+            maps[figure.dataset.map] = { table, colours: colours.size, picture };
         }
         const screen = document.getElementById('screen').getBoundingClientRect();
         const report = document.getElementById('report').getBoundingClientRect();
@@ -325,6 +338,10 @@ async function checkReport(page, dir, what, bigger = false) {
         // Background, the two kinds of lines, and marks.
         if (map !== 'E1M1-E1M9' && shown.maps[map].colours < 4) {
             fail(`${what}: the picture of ${map} has only ${shown.maps[map].colours} colours`);
+        }
+        if (map !== 'E1M1-E1M9' && shown.maps[map].picture !== expectedPictures[map]) {
+            fail(`${what}: the picture of ${map} (${shown.maps[map].picture}) is not ` +
+                 `kveldar-headless --pictures's (${expectedPictures[map]})`);
         }
     }
     if (shown.overlap) {
@@ -340,7 +357,7 @@ async function checkReport(page, dir, what, bigger = false) {
         }
         await picture.click();
     }
-    console.log(`${what}: the report shows nine maps, as kveldar-headless --report=json counts them`);
+    console.log(`${what}: the report shows nine maps, drawn and counted as kveldar-headless does`);
 }
 
 async function main() {
@@ -563,10 +580,7 @@ async function main() {
         console.log('folder: Ctrl+C left both files; kveldar-headless\'s KVELDAR.BAK restores the WAD');
         await page.close();
 
-        //    After every run below the screen, and on loading a WAD with a kept backup, the report:
-//    nine pictures of maps, and tables equal to kveldar-headless --report=json on the same
-//    files; a click on a picture makes it bigger, and none of it covers the screen.
-// 8. A WAD padded to 320 MB, kept sparse on disk.
+        // 8. A WAD padded to 320 MB, kept sparse on disk.
         const paddedBytes = 320 * 1024 * 1024;
         const padded = path.join(scratch, 'padded', 'doom1.wad');
         const paddedUser = path.join(scratch, 'padded-user', 'padded.wad');

@@ -66,7 +66,8 @@ async function show(files) {
     note.textContent = data.backup
         ? 'Before: the maps as KVELDAR.BAK saved them. Now: as the WAD holds them.'
         : 'There is no KVELDAR.BAK yet: before and now are both the WAD\'s own maps.';
-    const shown = data.maps.map((map, i) => mapFigure(map, report, report.maps[i]));
+    const colours = rgbaColours(report.palette);
+    const shown = data.maps.map((map, i) => mapFigure(map, report, report.maps[i], colours));
     shown.push(totalsFigure(data.episode));
     list.replaceChildren(...shown);
     section.hidden = false;
@@ -115,7 +116,19 @@ function table(sides) {
     return element('table', {}, head, body);
 }
 
-function mapFigure(map, report, drawn) {
+// The palette's colours as the RGBA words of an ImageData seen as a Uint32Array (in this
+// machine's byte order, which both views share).
+function rgbaColours(palette) {
+    const colours = new Uint32Array(palette.length / 3);
+    const bytes = new Uint8Array(colours.buffer);
+    for (let c = 0; c < colours.length; ++c) {
+        bytes.set(palette.subarray(3 * c, 3 * c + 3), 4 * c);
+        bytes[4 * c + 3] = 255;
+    }
+    return colours;
+}
+
+function mapFigure(map, report, drawn, colours) {
     const figure = element('figure', { className: 'map' });
     figure.dataset.map = map.map;
     const caption = element('figcaption', {}, map.map);
@@ -129,9 +142,9 @@ function mapFigure(map, report, drawn) {
     } else {
         const canvas = element('canvas', { width: report.width, height: report.height });
         const rgba = new ImageData(report.width, report.height);
+        const words = new Uint32Array(rgba.data.buffer);
         for (let i = 0; i < drawn.pixels.length; ++i) {
-            rgba.data.set(report.palette.subarray(3 * drawn.pixels[i], 3 * drawn.pixels[i] + 3), 4 * i);
-            rgba.data[4 * i + 3] = 255;
+            words[i] = colours[drawn.pixels[i]];
         }
         canvas.getContext('2d').putImageData(rgba, 0, 0);
         // A button, so that a tap, a click, Enter and Space all show it bigger or smaller:
