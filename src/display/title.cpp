@@ -21,6 +21,7 @@ bool read_flat(const char *name) {
     return wad::read_lump(wad::find_lump(name), lump_buffer, lump_buffer_bytes) == 0;
 }
 
+constexpr char palette_lump[] = "PLAYPAL";
 constexpr char floor_flat[] = "FLOOR4_8";
 
 struct FlatPlace {
@@ -79,7 +80,7 @@ void place_picture(Anchor anchor, int16_t w, int16_t h) {
 } // namespace
 
 void prefetch_title() {
-    wad::prefetch_lump(wad::check_lump("PLAYPAL"));
+    wad::prefetch_lump(wad::check_lump(palette_lump));
     wad::prefetch_lump(wad::check_lump(floor_flat));
     for (const FlatPlace &flat : centre_flats) {
         wad::prefetch_lump(wad::check_lump(flat.name));
@@ -90,7 +91,7 @@ void prefetch_title() {
 }
 
 void load_title_palette() {
-    if (wad::read_lump(wad::find_lump("PLAYPAL"), playpal_buffer, playpal_buffer_bytes) != 0) {
+    if (wad::read_lump(wad::find_lump(palette_lump), playpal_buffer, playpal_buffer_bytes) != 0) {
         return;
     }
     // A PLAYPAL shorter than eight palettes leaves the missing bytes zero.

@@ -69,6 +69,16 @@ bool is_entry(int16_t index) {
     return wad_file != nullptr && index >= 0 && static_cast<uint32_t>(index) < wad_header.numlumps;
 }
 
+// Loads entry `index` into current_entry; false when index is no entry of the directory or
+// the entry cannot be read.
+bool load_entry(int16_t index) {
+    if (!is_entry(index)) {
+        return false;
+    }
+    platform::seek(wad_file, entry_offset(index));
+    return read_entry();
+}
+
 } // namespace
 
 int16_t open_wad(const char *name, platform::OpenMode mode) {
@@ -157,11 +167,7 @@ int16_t find_lump(const char *name) {
 }
 
 bool seek_lump(int16_t index) {
-    if (!is_entry(index)) {
-        return false;
-    }
-    platform::seek(wad_file, entry_offset(index));
-    if (!read_entry()) {
+    if (!load_entry(index)) {
         return false;
     }
     platform::seek(wad_file, current_entry.filepos);
@@ -169,11 +175,7 @@ bool seek_lump(int16_t index) {
 }
 
 void prefetch_lump(int16_t index) {
-    if (!is_entry(index)) {
-        return;
-    }
-    platform::seek(wad_file, entry_offset(index));
-    if (read_entry()) {
+    if (load_entry(index)) {
         platform::prefetch(wad_file, current_entry.filepos, current_entry.size);
     }
 }

@@ -75,6 +75,17 @@ export function compileProgram() {
     return compiled;
 }
 
+// Emscripten's instantiateWasm: a new instance of the module compiled once; fail(why) is
+// told when there is none.
+function instantiateWith(fail) {
+    return (imports, done) => {
+        compileProgram()
+            .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+            .catch(fail);
+        return {};
+    };
+}
+
 // Starts a fresh instance of the program (its fixed globals at zero, as when a DOS program
 // starts) on the page object. fail(why) is told when the program cannot start or aborts;
 // print(text) gets what the C runtime itself writes; ready(program) gets the instance just
@@ -84,14 +95,7 @@ export function startProgram(page, { fail, print, ready }) {
     check(page.files, fileCalls, 'page.files');
     const program = {
         page,
-        instantiateWasm: (imports, done) => {
-            compileProgram()
-                .then((module) =>
-                    WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)),
-                )
-                .catch(fail);
-            return {};
-        },
+        instantiateWasm: instantiateWith(fail),
         print,
         printErr: print,
         onAbort: fail,
@@ -150,16 +154,9 @@ export async function reportOn(files) {
     const program = await createKveldar({
         page: { files },
         noInitialRun: true,
-        instantiateWasm: (imports, done) => {
-            compileProgram()
-                .then((module) =>
-                    WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)),
-                )
-                .catch((e) => {
-                    failed = e;
-                });
-            return {};
-        },
+        instantiateWasm: instantiateWith((e) => {
+            failed = e;
+        }),
         print: () => {},
         printErr: () => {},
         onAbort: (why) => {
