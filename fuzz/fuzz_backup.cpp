@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fake::files["doom1.wad"].bytes = original;
     fake::files["KVELDAR.BAK"].bytes.assign(data, data + size);
     fake::keys = "4\rxy";
-    const int status = sequence::run();
+    const int status = sequence::exit_status(sequence::run());
     fuzz::require(fake::open_handles() == 0, "a stream left open");
     const wad_image::Bytes &now = fake::files["doom1.wad"].bytes;
     fuzz::require(now.size() == original.size(), "the WAD changed its size");

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!backup.empty()) {
         fake::files["KVELDAR.BAK"].bytes = backup;
     }
-    episode::Status status = episode::Status::ok;
-    if (report::open(nullptr, &status) == 0 && status == episode::Status::ok &&
+    episode::Outcome outcome = {};
+    if (report::open(nullptr, &outcome) == 0 && outcome.ok() &&
         report::tally() == episode::Status::ok) {
         static char text[report::text_capacity];
         fuzz::require(report::write_text(text, sizeof text) > 0, "the text did not fit");

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::fresh_platform();
     fake::files["doom1.wad"].bytes = original;
     fake::keys = std::string(settings[data[0] % 8]) + "\rxy";
-    const int first = sequence::run();
+    const int first = sequence::exit_status(sequence::run());
     fuzz::require(fake::open_handles() == 0, "a stream left open");
     fuzz::require(first == sequence::exit_ok || first == sequence::exit_failed, "exit status");
     if (first != sequence::exit_ok) {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     fake::keys = "0\rxy";
     fake::keys_read = 0;
-    const int second = sequence::run();
+    const int second = sequence::exit_status(sequence::run());
     fuzz::require(fake::open_handles() == 0, "a stream left open");
     fuzz::require(second == sequence::exit_ok, "setting 0 after a good run failed");
     fuzz::require(fake::files["doom1.wad"].bytes == original, "setting 0 did not restore the WAD");

@@ -55,13 +55,17 @@ Bytes &wad_bytes() {
 
 // Runs a setting as the main sequence does after the menu: the backup, then its work stage.
 Status apply(int16_t choice) {
-    const Status status = episode::ensure_backup();
+    episode::Outcome outcome = {};
+    const Status status = episode::ensure_backup(outcome);
     if (status != Status::ok) {
         wad::close_wad();
         return status;
     }
-    return sequence::work_stage(choice);
+    return sequence::work_stage(choice, outcome);
 }
+
+// An outcome for the calls that fill one in.
+episode::Outcome outcome;
 
 } // namespace
 
@@ -109,14 +113,14 @@ TEST(Passes, FirstRunSavesWholeRecordsInMapOrder) {
     const std::vector<Bytes> records = sample_things();
     use_wad(make_wad(maps(records)));
     const Bytes original = wad_bytes();
-    ASSERT_EQ(episode::ensure_backup(), Status::ok);
+    ASSERT_EQ(episode::ensure_backup(outcome), Status::ok);
     EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, concat(records));
     EXPECT_EQ(fake::files.count("KVELDAR.$$$"), 0u);
     ASSERT_NE(episode::backup_file, nullptr);
     EXPECT_EQ(fake::read_byte(episode::backup_file), records[0][0]); // open at its start
     platform::seek(episode::backup_file, 0);
 
-    ASSERT_EQ(episode::restore_pass(), Status::ok);
+    ASSERT_EQ(episode::restore_pass(outcome), Status::ok);
     EXPECT_EQ(episode::backup_file, nullptr);
     EXPECT_EQ(wad::close_wad(), 0);
     EXPECT_EQ(wad_bytes(), original);
@@ -181,8 +185,9 @@ TEST(Passes, EasySettingLeavesNoMonster) {
     ASSERT_EQ(apply(-1), Status::ok);
     wad::open_wad();
     for (int16_t j = 1; j <= 9; ++j) {
-        const int16_t index = episode::locate_things(j);
-        const uint32_t count = wad::current_entry.size / ThingRecord::bytes;
+        wad::LumpEntry entry;
+        const int16_t index = episode::locate_things(j, &entry);
+        const uint32_t count = entry.size / ThingRecord::bytes;
         wad::read_lump(index, episode::things_buffer, sizeof episode::things_buffer);
         const Bytes lump(episode::things_buffer,
                          episode::things_buffer + ThingRecord::bytes * count);
@@ -228,12 +233,12 @@ TEST(Passes, MissingMapsAreSkippedEverywhere) {
     use_wad(original);
     // The check before the menu is silent; making the backup searches the nine maps and
     // reports each miss, marker and THINGS, as do the passes after the menu.
-    ASSERT_EQ(episode::ensure_backup(), Status::ok);
-    EXPECT_EQ(episode::missing_maps, 0x1FA);        // E1M2 and E1M4..E1M9
+    ASSERT_EQ(episode::ensure_backup(outcome), Status::ok);
+    EXPECT_EQ(outcome.missing_maps, 0x1FA);         // E1M2 and E1M4..E1M9
     EXPECT_EQ(not_found_lines(fake::console), 13u); // 6 maps without a marker, E1M5's THINGS
     fake::console.clear();
-    ASSERT_EQ(episode::restore_pass(), Status::ok);
-    ASSERT_EQ(episode::transform_pass(3), Status::ok);
+    ASSERT_EQ(episode::restore_pass(outcome), Status::ok);
+    ASSERT_EQ(episode::transform_pass(3, outcome), Status::ok);
     EXPECT_EQ(not_found_lines(fake::console), 26u);
     ASSERT_EQ(wad::close_wad(), 0);
     EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, concat({things({imp, weapon}), things({9})}));
@@ -408,7 +413,9 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
         c.arrange();
         const std::map<std::string, fake::File> before = fake::files;
         ASSERT_EQ(wad::open_wad(), 0);
-        EXPECT_EQ(episode::ensure_backup(), c.expected) << c.what;
+        episode::Outcome refused = {};
+        EXPECT_EQ(episode::ensure_backup(refused), c.expected) << c.what;
+        EXPECT_EQ(refused.status, c.expected) << c.what;
         EXPECT_EQ(fake::console, "") << c.what << ": the checks search quietly";
         EXPECT_EQ(episode::backup_file, nullptr) << c.what;
         EXPECT_EQ(wad::close_wad(), 0) << c.what;
@@ -422,11 +429,11 @@ TEST(Refusals, NothingIsWrittenAndNoStreamStaysOpen) {
 
 TEST(Refusals, AFailedWadWriteIsReported) {
     use_wad(make_wad(maps(sample_things())));
-    ASSERT_EQ(episode::ensure_backup(), Status::ok);
+    ASSERT_EQ(episode::ensure_backup(outcome), Status::ok);
     fake::writes_left = 3;
     // The stream buffers the lumps: the lost bytes show when it goes to the disk, at the
     // latest when the work stage closes the WAD.
-    EXPECT_EQ(sequence::work_stage(0), Status::wad_write_failed);
+    EXPECT_EQ(sequence::work_stage(0, outcome), Status::wad_write_failed);
     EXPECT_EQ(wad::wad_file, nullptr);
     EXPECT_EQ(fake::open_handles(), 0);
 }

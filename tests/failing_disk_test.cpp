@@ -40,8 +40,10 @@ void set_files(const std::map<std::string, fake::File> &files) {
     }
 }
 
+episode::Outcome last_outcome; // how the last run() ended
+
 // A run with the files there are now and these keys, Enter for every key wait past them,
-// and the raw read or write of that number failing.
+// and the raw read or write of that number failing. Returns the exit status.
 int run(const std::string &keys, long failing_read = -1, long failing_write = -1) {
     std::map<std::string, fake::File> files = std::move(fake::files);
     fake::reset();
@@ -51,7 +53,8 @@ int run(const std::string &keys, long failing_read = -1, long failing_write = -1
     fake::keys = keys;
     fake::failing_read = failing_read;
     fake::failing_write = failing_write;
-    return sequence::run();
+    last_outcome = sequence::run();
+    return sequence::exit_status(last_outcome);
 }
 
 bool has_record_of_255s(const Bytes &bytes, size_t from, size_t size) {
@@ -109,11 +112,15 @@ TEST(FailingDisk, AnyReadOrWriteThatFailsStopsTheRunAndSettingZeroRestores) {
                 << what;
             EXPECT_EQ(fake::open_handles(), 0) << what;
             // Named as what it was, with its reason: never a missing map or a bad backup.
-            EXPECT_NE(episode::file_failure.file, nullptr) << what;
-            EXPECT_EQ(episode::file_failure.failed,
-                      reading ? platform::Failed::read : platform::Failed::write)
+            const episode::FileFailure &failure = last_outcome.file_failure;
+            EXPECT_NE(failure.file, nullptr) << what;
+            EXPECT_EQ(failure.failed, reading ? platform::Failed::read : platform::Failed::write)
                 << what;
-            EXPECT_EQ(episode::file_failure.reason, fake::io_error) << what;
+            EXPECT_EQ(failure.reason, fake::io_error) << what;
+            EXPECT_FALSE(last_outcome.maps_written) << what;
+            // The run stops at the failure: no lump search goes on on the failed stream to
+            // report lumps "not found" (the Freedoom WAD has every lump the run looks for).
+            EXPECT_EQ(fake::console.find("Error, not found."), std::string::npos) << what;
             expect_recoverable(original, what);
         }
     }

@@ -72,9 +72,9 @@ std::vector<Lump> one_map(const Bytes &things, const Bytes &lines, const Bytes &
 
 void open_report(const std::vector<Lump> &lumps) {
     fake::files["doom1.wad"].bytes = make_wad(lumps);
-    episode::Status status = episode::Status::ok;
-    ASSERT_EQ(report::open(nullptr, &status), 0);
-    ASSERT_EQ(status, episode::Status::ok);
+    episode::Outcome outcome = {};
+    ASSERT_EQ(report::open(nullptr, &outcome), 0);
+    ASSERT_EQ(outcome.status, episode::Status::ok);
 }
 
 } // namespace
@@ -155,14 +155,16 @@ TEST(Report, RefusesWhatARunWouldRefuseAndWritesNothing) {
     fake::files["doom1.wad"].bytes = make_wad(one_map(things_of({{0, 0, 1, 7}}), {}, {}));
     fake::files["KVELDAR.BAK"].bytes = Bytes(15);
     const auto files = fake::files;
-    episode::Status status = episode::Status::ok;
-    ASSERT_EQ(report::open(nullptr, &status), 0);
-    EXPECT_EQ(status, episode::Status::backup_mismatch);
+    episode::Outcome outcome = {};
+    ASSERT_EQ(report::open(nullptr, &outcome), 0);
+    EXPECT_EQ(outcome.status, episode::Status::backup_mismatch);
+    EXPECT_EQ(outcome.backup_bytes_found, 15u);
+    EXPECT_EQ(outcome.backup_bytes_needed, 10u);
     report::close();
 
     fake::files["doom1.wad"].bytes = make_wad({{"MAP01", {}}, {"THINGS", Bytes(10)}});
-    ASSERT_EQ(report::open(nullptr, &status), 0);
-    EXPECT_EQ(status, episode::Status::no_maps);
+    ASSERT_EQ(report::open(nullptr, &outcome), 0);
+    EXPECT_EQ(outcome.status, episode::Status::no_maps);
     report::close();
     fake::files["doom1.wad"].bytes = files.at("doom1.wad").bytes;
     EXPECT_EQ(fake::files.size(), files.size());
@@ -268,8 +270,8 @@ TEST(MapPicture, DamagedOrMissingLumpsSkipTheMap) {
     set_entry_field(wad, static_cast<size_t>(directory.find("LINEDEFS")), wad::LumpEntry::size_at,
                     14 * 4000);
     fake::files["doom1.wad"].bytes = wad;
-    episode::Status status = episode::Status::ok;
-    ASSERT_EQ(report::open(nullptr, &status), 0);
+    episode::Outcome outcome = {};
+    ASSERT_EQ(report::open(nullptr, &outcome), 0);
     EXPECT_NE(report::draw_map(1), nullptr);
     report::close();
 }

@@ -24,11 +24,15 @@ void small_wad() {
         make_wad(maps({things({1, 2001, 3001}), things({3004, 2035, 5})}));
 }
 
+episode::Outcome last_outcome; // how the last run_with ended
+
+// Runs the program with these keys; returns the exit status.
 int run_with(const std::string &keys, const char *wad_name = nullptr) {
     fake::keys = keys;
     fake::keys_read = 0;
     fake::waits.clear();
-    return sequence::run(wad_name);
+    last_outcome = sequence::run(wad_name);
+    return sequence::exit_status(last_outcome);
 }
 
 // The text rows of the graphics screen at key wait `wait`, as drawn.
@@ -177,11 +181,11 @@ TEST(Sequence, ARefusedRunSaysWhyAndFails) {
     EXPECT_EQ(row_text(fake::frame, 4), as_drawn("Nothing was changed."));
     EXPECT_EQ(fake::files["doom1.wad"].bytes, before);
     EXPECT_EQ(fake::open_handles(), 0);
-    EXPECT_FALSE(sequence::failure.no_wad);
-    EXPECT_EQ(sequence::failure.status, episode::Status::backup_mismatch);
-    EXPECT_EQ(episode::backup_bytes_found, 7u);
-    EXPECT_EQ(episode::backup_bytes_needed, 60u);
-    EXPECT_FALSE(sequence::maps_written);
+    EXPECT_EQ(last_outcome.status, episode::Status::backup_mismatch);
+    EXPECT_EQ(last_outcome.backup_bytes_found, 7u);
+    EXPECT_EQ(last_outcome.backup_bytes_needed, 60u);
+    EXPECT_FALSE(last_outcome.maps_written);
+    EXPECT_FALSE(fake::maps_written);
 }
 
 TEST(Sequence, AWadWithoutTheNineMapsIsRefusedBeforeTheBackupAndTheMenu) {
@@ -203,27 +207,30 @@ TEST(Sequence, AWadWithoutTheNineMapsIsRefusedBeforeTheBackupAndTheMenu) {
     EXPECT_EQ(fake::files.size(), 1u) << "no KVELDAR.BAK";
     EXPECT_EQ(fake::files["doom1.wad"].bytes, doom2);
     EXPECT_EQ(fake::console, title_console) << "the check searched aloud";
-    EXPECT_EQ(sequence::failure.status, episode::Status::no_maps);
+    EXPECT_EQ(last_outcome.status, episode::Status::no_maps);
     EXPECT_EQ(fake::open_handles(), 0);
 }
 
 TEST(Sequence, TheFailureReportSaysHowTheRunEnded) {
     EXPECT_EQ(run_with(""), sequence::exit_failed);
-    EXPECT_TRUE(sequence::failure.no_wad);
+    EXPECT_EQ(last_outcome.status, episode::Status::no_wad);
     EXPECT_STREQ(wad::wad_name, nullptr);
 
     small_wad();
     EXPECT_EQ(run_with("2\rxy"), sequence::exit_ok);
-    EXPECT_FALSE(sequence::failure.no_wad);
-    EXPECT_EQ(sequence::failure.status, episode::Status::ok);
-    EXPECT_TRUE(sequence::maps_written);
+    EXPECT_EQ(last_outcome.status, episode::Status::ok);
+    EXPECT_EQ(last_outcome.file_failure.file, nullptr);
+    EXPECT_TRUE(last_outcome.maps_written);
+    EXPECT_TRUE(fake::maps_written);
     EXPECT_STREQ(wad::wad_name, "doom1.wad");
 
     fake::files["given.wad"].bytes = fake::files["doom1.wad"].bytes;
     fake::files["given.wad"].read_only = true;
+    fake::maps_written = false;
     EXPECT_EQ(run_with("2\rxy", "given.wad"), sequence::exit_failed);
-    EXPECT_TRUE(sequence::failure.no_wad);
-    EXPECT_FALSE(sequence::maps_written);
+    EXPECT_EQ(last_outcome.status, episode::Status::no_wad);
+    EXPECT_FALSE(last_outcome.maps_written);
+    EXPECT_FALSE(fake::maps_written);
 }
 
 TEST(Sequence, AFailedWadWriteIsNotReportedAsSuccess) {
@@ -307,23 +314,82 @@ TEST(Sequence, TheTitleAndEachProgressValueAreShownWithoutAKeyWait) {
     }
 }
 
-// Every failure has its words in the table, both for the screen (where a run draws them)
-// and for standard error; the formatter keeps to its room.
-TEST(FailureTexts, EveryFailureHasItsWordsAndTheFormatterKeepsToItsRoom) {
-    using failure_texts::Key;
-    for (uint8_t k = static_cast<uint8_t>(Key::no_maps);
-         k <= static_cast<uint8_t>(Key::report_not_opened); ++k) {
-        const Key key = static_cast<Key>(k);
+// Every way to fail has words, on the screen where a run draws them and in the host's line
+// on standard error, and they name what failed: the file a failed operation was on, else
+// what the kind is about. A kind added without its case here fails the test.
+TEST(FailureTexts, EveryFailureHasWordsThatNameWhatFailed) {
+    using episode::Status;
+    struct Case {
+        Status status;
+        const char *screen; // a word the screen's words hold (nullptr: the screen has none)
+        const char *line;   // a word the host's line holds
+        bool file_words;    // after a failed file operation, both name the file instead
+    };
+    const Case cases[] = {
+        {Status::no_maps, "E1M1 to E1M9", "/games/doom1.wad", false},
+        {Status::things_too_big, "1000 objects", "/games/doom1.wad", false},
+        {Status::things_misplaced, "damaged", "/games/doom1.wad", false},
+        {Status::backup_unreadable, "KVELDAR.BAK", "KVELDAR.BAK", true},
+        {Status::backup_read_failed, "KVELDAR.BAK", "KVELDAR.BAK", true},
+        {Status::backup_mismatch, "KVELDAR.BAK", "/games/KVELDAR.BAK", false},
+        {Status::backup_not_created, "KVELDAR.BAK", "KVELDAR.BAK", true},
+        {Status::wad_write_failed, "WAD", "WAD", true},
+        {Status::backup_foreign, "KVELDAR.BAK", "/games/KVELDAR.BAK", false},
+        {Status::wad_unreadable, "WAD", "WAD", true},
+        {Status::wad_read_failed, "WAD", "WAD", true},
+        {Status::no_wad, ".WAD", "/games", false},
+        {Status::wad_not_found, ".WAD", "/games", false},
+        {Status::wad_not_opened, ".WAD", "/games", false},
+        {Status::report_not_opened, nullptr, "/games", false},
+    };
+    const failure_texts::Names host_names = {"/games", nullptr, "/games/doom1.wad",
+                                             "/games/KVELDAR.BAK"};
+    for (int k = 1; k < static_cast<int>(Status::count); ++k) {
+        const Status status = static_cast<Status>(k);
+        const Case *found = nullptr;
+        for (const Case &c : cases) {
+            found = c.status == status ? &c : found;
+        }
+        ASSERT_NE(found, nullptr) << "no case for Status " << k;
         for (bool file_known : {false, true}) {
-            const char *line = failure_texts::line(key, file_known);
-            ASSERT_NE(line, nullptr) << int{k};
-            EXPECT_STRNE(line, failure_texts::line(Key::none, false)) << int{k};
-            if (key != Key::wad_not_found && key != Key::wad_not_opened &&
-                key != Key::report_not_opened) {
-                EXPECT_STRNE(failure_texts::screen(key, file_known), "") << int{k};
+            episode::Outcome outcome = {};
+            outcome.status = status;
+            if (file_known) {
+                outcome.file_failure = {"WAD.$$$", platform::Failed::write, fake::io_error};
+            }
+            failure_texts::Names names = host_names;
+            if (file_known) {
+                names.file = "/games/WAD.$$$";
+            }
+            char screen[512];
+            char line[512];
+            failure_texts::words(screen, screen + sizeof screen - 1, outcome, {}, true);
+            failure_texts::words(line, line + sizeof line - 1, outcome, names, false);
+            const std::string what = std::to_string(k) + (file_known ? " on a file" : "");
+            const bool on_file = file_known && found->file_words;
+            if (found->screen == nullptr) {
+                EXPECT_STREQ(screen, "") << what;
+            } else {
+                EXPECT_NE(std::string(screen).find(on_file ? "WAD.$$$" : found->screen),
+                          std::string::npos)
+                    << what << ": " << screen;
+            }
+            EXPECT_NE(std::string(line).find(on_file ? "/games/WAD.$$$" : found->line),
+                      std::string::npos)
+                << what << ": " << line;
+            if (on_file) {
+                EXPECT_NE(std::string(line).find("writing"), std::string::npos) << line;
             }
         }
     }
+    episode::Outcome ok = {};
+    char text[16];
+    failure_texts::words(text, text + sizeof text - 1, ok, host_names, true);
+    EXPECT_STREQ(text, "");
+}
+
+// The formatter fills in the placeholders and keeps to its room.
+TEST(FailureTexts, TheFormatterKeepsToItsRoom) {
     failure_texts::Fill fill = {};
     fill.file = "a\"b?c\td.wad";
     fill.failed = platform::Failed::rename;
@@ -351,23 +417,27 @@ TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
         Status::wad_write_failed,  Status::backup_foreign,     Status::wad_unreadable,
         Status::wad_read_failed};
     // Without a failed file operation behind them, and with one of each kind.
+    episode::Outcome outcome = {};
     for (Status status : statuses) {
-        texts.push_back(sequence::refusal_text(status));
+        outcome.status = status;
+        texts.push_back(sequence::refusal_text(outcome));
     }
     for (platform::Failed failed :
          {platform::Failed::open, platform::Failed::read, platform::Failed::write,
           platform::Failed::flush, platform::Failed::close, platform::Failed::rename,
           platform::Failed::remove}) {
-        episode::file_failure = {"KVELDAR.$$$", failed, fake::io_error};
+        outcome.file_failure = {"KVELDAR.$$$", failed, fake::io_error};
         for (Status status : statuses) {
-            texts.push_back(sequence::refusal_text(status));
+            outcome.status = status;
+            texts.push_back(sequence::refusal_text(outcome));
         }
     }
-    episode::file_failure = {};
+    outcome = {};
     // The widest sizes a backup can have and nine maps of 1000 records can need.
-    episode::backup_bytes_found = 4294967295u;
-    episode::backup_bytes_needed = 90000;
-    texts.push_back(sequence::refusal_text(Status::backup_mismatch));
+    outcome.status = Status::backup_mismatch;
+    outcome.backup_bytes_found = 4294967295u;
+    outcome.backup_bytes_needed = 90000;
+    texts.push_back(sequence::refusal_text(outcome));
     EXPECT_NE(texts.back().find(" 4294967295 bytes"), std::string::npos);
     EXPECT_NE(texts.back().find(" 90000. "), std::string::npos);
     texts.push_back(sequence::skipped_maps_text(0x1FF));
@@ -387,6 +457,6 @@ TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
             EXPECT_LT(++column, 80u) << text;
         }
     }
-    EXPECT_STREQ(sequence::refusal_text(Status::ok), "");
+    EXPECT_STREQ(sequence::refusal_text(episode::Outcome{}), "");
     EXPECT_STREQ(sequence::skipped_maps_text(0), "");
 }

@@ -18,9 +18,14 @@ void open_lumps(const std::vector<Lump> &lumps) {
     ASSERT_EQ(wad::open_wad(), 0);
 }
 
-std::string entry_name() {
-    return std::string(reinterpret_cast<const char *>(wad::current_entry.name),
-                       strnlen(reinterpret_cast<const char *>(wad::current_entry.name), 8));
+// The name in lump index's directory entry, or "?" when there is no such entry.
+std::string entry_name(int16_t index) {
+    wad::LumpEntry entry = {};
+    if (!wad::lump_entry(index, &entry)) {
+        return "?";
+    }
+    return std::string(reinterpret_cast<const char *>(entry.name),
+                       strnlen(reinterpret_cast<const char *>(entry.name), 8));
 }
 
 } // namespace
@@ -90,24 +95,36 @@ TEST(FindLump, PrefixMatchFirstEntryWins) {
     EXPECT_EQ(wad::find_lump_from(1, "E1M1"), 1);
     EXPECT_EQ(wad::find_lump_from(2, "THINGS"), 2); // the start entry itself is compared
     EXPECT_EQ(wad::find_lump_from(3, "THINGS"), 3);
-    EXPECT_EQ(wad::current_entry.size, 1u);
+    EXPECT_EQ(entry_name(3), "THINGS");
+    EXPECT_EQ(wad::lump_length(3), 1u);
     EXPECT_EQ(wad::find_lump("things"), -1); // case-sensitive
     EXPECT_EQ(wad::find_lump(""), 0);        // an empty name matches the first entry
     EXPECT_EQ(fake::console, "Error, not found.\n");
 }
 
-TEST(FindLump, FailedSearchLeavesTheLastEntryAndSaysSo) {
+TEST(FindLump, FailedSearchSaysSo) {
     open_lumps({{"A", {}}, {"B", {}}, {"LAST", {1, 2, 3}}});
     EXPECT_EQ(wad::find_lump("MISSING"), -1);
-    EXPECT_EQ(entry_name(), "LAST");
-    EXPECT_EQ(wad::current_entry.size, 3u);
+    EXPECT_EQ(wad::lump_length(2), 3u);
 
     // A negative start reads nothing; a failed marker search followed by the THINGS
     // search says it twice in all.
-    wad::current_entry.size = 99;
     EXPECT_EQ(wad::find_lump_from(-1, "THINGS"), -1);
-    EXPECT_EQ(wad::current_entry.size, 99u);
     EXPECT_EQ(fake::console, "Error, not found.\nError, not found.\n");
+}
+
+// Once the WAD's stream has failed, a search finds nothing because nothing can be read:
+// the failure is what the run reports, and the console gets no "not found" for it.
+TEST(FindLump, ASearchOnAFailedStreamSaysNothing) {
+    // ONE is larger than the stream's buffer, so the directory lies outside its window.
+    open_lumps({{"ONE", Bytes(20000, 1)}, {"TWO", {}}});
+    fake::writes_left = 0;
+    const Bytes data(20000, 2);
+    EXPECT_EQ(wad::write_lump(0, data.data(), 20000), 1);
+    EXPECT_EQ(wad::find_lump("TWO"), -1);
+    EXPECT_EQ(wad::find_lump("TWO"), -1);
+    EXPECT_EQ(wad::wad_error().failed, platform::Failed::write);
+    EXPECT_EQ(fake::console, "");
 }
 
 TEST(FindLump, DirectoryCutShortByTheEndOfTheFile) {
@@ -117,7 +134,9 @@ TEST(FindLump, DirectoryCutShortByTheEndOfTheFile) {
     ASSERT_EQ(wad::open_wad(), 0);
     EXPECT_EQ(wad::find_lump("C"), 2);
     EXPECT_EQ(wad::find_lump("D"), -1);
-    EXPECT_EQ(entry_name(), "C");
+    EXPECT_EQ(entry_name(2), "C");
+    EXPECT_EQ(entry_name(3), "?"); // claimed, but past the end of the file
+    EXPECT_EQ(wad::lump_length(3), 0u);
 }
 
 TEST(FindLump, SearchesStopAtIndex32767) {
@@ -184,6 +203,8 @@ TEST(Lumps, IndicesOutsideTheDirectoryMoveNothing) {
         EXPECT_EQ(wad::read_lump(index, buffer, sizeof buffer), 1);
         EXPECT_EQ(wad::write_lump(index, buffer, sizeof buffer), 1);
         EXPECT_FALSE(wad::seek_lump(index));
+        EXPECT_EQ(entry_name(index), "?");
+        EXPECT_EQ(wad::lump_length(index), 0u);
     }
     EXPECT_EQ(buffer[0], 5);
     EXPECT_EQ(wad::close_wad(), 0);

@@ -99,7 +99,7 @@ int16_t decode_patch(int16_t index) {
 
     const uint32_t table_bytes = PatchHeader::column_offset_bytes * patch_width;
     const uint32_t data_at = PatchHeader::bytes + table_bytes; // where the columns begin
-    const uint32_t lump_size = wad::current_entry.size;
+    const uint32_t lump_size = wad::lump_length(index);
     // A lump shorter than its own column table, or longer than a signed 32-bit count of
     // bytes, is no picture.
     uint8_t raw[PatchHeader::column_offset_bytes * canvas_width];

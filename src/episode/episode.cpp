@@ -23,33 +23,26 @@ namespace episode {
 uint8_t things_buffer[things_buffer_bytes];
 platform::Stream *backup_file;
 int16_t last_progress;
-uint16_t missing_maps;
-uint32_t backup_bytes_found;
-uint32_t backup_bytes_needed;
-FileFailure file_failure;
 
 namespace {
 
-constexpr const char *backup_name = "KVELDAR.BAK";
-// The backup is written here first and renamed only when complete, so that a run cut
-// short never leaves a partial KVELDAR.BAK to restore from.
-constexpr const char *backup_temp_name = "KVELDAR.$$$";
-
 using wad::ThingRecord;
 
-uint32_t record_count() {
-    return wad::current_entry.size / ThingRecord::bytes;
-}
-
-// Keeps what failed for the messages and gives status on.
-Status failed(Status status, const char *file, platform::StreamError error) {
-    file_failure = {file, error.failed, error.reason};
+// A run refused: the outcome says why; returns status, for the caller to pass on.
+Status refused(Outcome &outcome, Status status) {
+    outcome.status = status;
     return status;
 }
 
+// A run stopped by a failed operation on file.
+Status failed(Outcome &outcome, Status status, const char *file, platform::StreamError error) {
+    outcome.file_failure = {file, error.failed, error.reason};
+    return refused(outcome, status);
+}
+
 // The same for an operation on a name, with the reason it just failed for.
-Status failed(Status status, const char *file, platform::Failed what) {
-    return failed(status, file, {what, platform::file_reason()});
+Status failed(Outcome &outcome, Status status, const char *file, platform::Failed what) {
+    return failed(outcome, status, file, {what, platform::file_reason()});
 }
 
 bool wad_failed() {
@@ -58,9 +51,10 @@ bool wad_failed() {
 
 // A failure of the WAD's stream during the passes: a read or a write (a write comes to
 // light at a seek, since the stream writes its buffer when it moves on).
-Status wad_fault() {
+Status wad_fault(Outcome &outcome) {
     const platform::StreamError error = wad::wad_error();
-    return failed(error.failed == platform::Failed::read ? Status::wad_read_failed
+    return failed(outcome,
+                  error.failed == platform::Failed::read ? Status::wad_read_failed
                                                          : Status::wad_write_failed,
                   wad::wad_name, error);
 }
@@ -104,12 +98,12 @@ bool overlap(const Span &a, const Span &b) {
 // inside the file, clear of the header, of the directory entries a search can read, and of
 // every other map's THINGS lump. Otherwise restoring from the backup could not give the
 // WAD back as it was. A lump of 0 bytes touches nothing, wherever its offset points.
-Status check_maps(uint32_t *total_records) {
+Status check_maps(uint32_t *total_records, Outcome &outcome) {
     *total_records = 0;
-    missing_maps = 0;
+    outcome.missing_maps = 0;
     uint32_t file_bytes = 0;
     if (!wad::wad_size(&file_bytes)) {
-        return Status::things_misplaced;
+        return refused(outcome, Status::things_misplaced);
     }
     const Span header = {0, wad::WadHeader::bytes};
     Span directory = {0, 0};
@@ -125,29 +119,29 @@ Status check_maps(uint32_t *total_records) {
     Span claimed[map_count];
     int16_t claimed_count = 0;
     for (int16_t j = 1; j <= map_count; ++j) {
-        const int16_t things = check_things(j);
+        wad::LumpEntry lump;
+        const int16_t things = check_things(j, &lump);
         if (things < 0) {
-            missing_maps = static_cast<uint16_t>(missing_maps | 1u << (j - 1));
+            outcome.missing_maps = static_cast<uint16_t>(outcome.missing_maps | 1u << (j - 1));
             continue;
         }
-        const wad::LumpEntry &lump = wad::current_entry;
-        *total_records += record_count();
+        *total_records += lump.size / ThingRecord::bytes;
         if (lump.size == 0) {
             continue;
         }
         if (lump.size > things_buffer_bytes) {
-            return Status::things_too_big;
+            return refused(outcome, Status::things_too_big);
         }
         if (lump.filepos > file_bytes || lump.size > file_bytes - lump.filepos) {
-            return Status::things_misplaced;
+            return refused(outcome, Status::things_misplaced);
         }
         const Span span = {lump.filepos, lump.filepos + lump.size};
         if (overlap(span, header) || overlap(span, directory)) {
-            return Status::things_misplaced;
+            return refused(outcome, Status::things_misplaced);
         }
         for (int16_t k = 0; k < claimed_count; ++k) {
             if (overlap(span, claimed[k])) {
-                return Status::things_misplaced;
+                return refused(outcome, Status::things_misplaced);
             }
         }
         claimed[claimed_count++] = span;
@@ -156,10 +150,10 @@ Status check_maps(uint32_t *total_records) {
     if (wad_failed()) {
         // Read before the maps were searched (the header) or during the searches: a map
         // may look missing only because its entry could not be read.
-        return failed(Status::wad_unreadable, wad::wad_name, wad::wad_error());
+        return failed(outcome, Status::wad_unreadable, wad::wad_name, wad::wad_error());
     }
-    if (missing_maps == (1u << map_count) - 1) {
-        return Status::no_maps;
+    if (outcome.missing_maps == (1u << map_count) - 1) {
+        return refused(outcome, Status::no_maps);
     }
     return Status::ok;
 }
@@ -199,170 +193,175 @@ bool backup_matches(uint32_t count, bool *read_failed) {
 
 // Compares every record of the open backup with the WAD's, then puts the backup back at
 // its start.
-Status check_backup_records() {
+Status check_backup_records(Outcome &outcome) {
     bool read_failed = false;
     for (int16_t j = 1; j <= map_count; ++j) {
-        const int16_t things = check_things(j);
-        if (things < 0 && wad_failed()) {
-            return failed(Status::wad_unreadable, wad::wad_name, wad::wad_error());
-        }
-        if (things < 0) {
+        wad::LumpEntry lump;
+        const int16_t things = check_things(j, &lump);
+        if (things < 0 && !wad_failed()) {
             continue;
         }
-        if (wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
-            return failed(Status::wad_unreadable, wad::wad_name, wad::wad_error());
+        if (things < 0 || wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
+            return failed(outcome, Status::wad_unreadable, wad::wad_name, wad::wad_error());
         }
-        if (!backup_matches(record_count(), &read_failed)) {
+        if (!backup_matches(lump.size / ThingRecord::bytes, &read_failed)) {
             if (read_failed) {
-                return failed(Status::backup_unreadable, backup_name,
+                return failed(outcome, Status::backup_unreadable, backup_name,
                               platform::stream_error(backup_file));
             }
-            return Status::backup_foreign;
+            return refused(outcome, Status::backup_foreign);
         }
     }
-    return platform::seek(backup_file, 0) ? Status::ok : Status::backup_unreadable;
+    return platform::seek(backup_file, 0) ? Status::ok
+                                          : refused(outcome, Status::backup_unreadable);
 }
 
 // Opens the existing KVELDAR.BAK when it fits this WAD: its size, then its records. Sets
 // *empty, and opens nothing, for an empty file where the maps have records.
-Status open_existing_backup(uint32_t total_records, bool *empty) {
+Status open_existing_backup(uint32_t total_records, bool *empty, Outcome &outcome) {
     *empty = false;
     backup_file = platform::open(backup_name, platform::OpenMode::read);
     if (backup_file == nullptr) {
-        return failed(Status::backup_unreadable, backup_name, platform::Failed::open);
+        return failed(outcome, Status::backup_unreadable, backup_name, platform::Failed::open);
     }
     uint32_t bytes = 0;
     const bool sized = platform::size(backup_file, &bytes);
     const uint32_t needed = total_records * ThingRecord::bytes;
-    Status status = Status::backup_mismatch;
-    if (sized && bytes == needed) {
-        status = check_backup_records();
-        if (status == Status::ok) {
-            return status;
-        }
+    const bool fits = sized && bytes == needed;
+    const Status records = fits ? check_backup_records(outcome) : Status::backup_mismatch;
+    if (records == Status::ok) {
+        return records;
     }
     platform::close(backup_file);
     backup_file = nullptr;
+    if (fits) {
+        return records; // they did not match, or could not be read
+    }
     if (sized && bytes == 0) {
         *empty = true;
         return Status::ok;
     }
-    backup_bytes_found = bytes;
-    backup_bytes_needed = needed;
-    return status;
+    outcome.backup_bytes_found = bytes;
+    outcome.backup_bytes_needed = needed;
+    return refused(outcome, Status::backup_mismatch);
 }
 
 // Writes the records to a temporary file, puts its data on the disk and renames it to
 // KVELDAR.BAK, then puts the folder's new entry on the disk too: after a power cut at any
 // moment the WAD has not been changed yet, or KVELDAR.BAK is whole and in place. Replacing
 // removes the (empty) KVELDAR.BAK there first.
-Status create_backup(bool replacing) {
+Status create_backup(bool replacing, Outcome &outcome) {
     platform::Stream *out = platform::open(backup_temp_name, platform::OpenMode::write);
     if (out == nullptr) {
-        return failed(Status::backup_not_created, backup_temp_name, platform::Failed::open);
+        return failed(outcome, Status::backup_not_created, backup_temp_name,
+                      platform::Failed::open);
     }
     Status status = Status::ok;
     for (int16_t j = 1; j <= map_count && status == Status::ok; ++j) {
-        const int16_t things = locate_things(j);
+        wad::LumpEntry lump;
+        const int16_t things = locate_things(j, &lump);
+        const uint32_t size = lump.size;
         if (things < 0 && !wad_failed()) {
             continue;
         }
         if (things < 0 || wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
-            status = failed(Status::wad_unreadable, wad::wad_name, wad::wad_error());
+            status = failed(outcome, Status::wad_unreadable, wad::wad_name, wad::wad_error());
             break;
         }
-        const uint32_t bytes = record_count() * ThingRecord::bytes;
+        const uint32_t bytes = size - size % ThingRecord::bytes;
         if (platform::write(out, things_buffer, bytes) != bytes) {
-            status =
-                failed(Status::backup_not_created, backup_temp_name, platform::stream_error(out));
+            status = failed(outcome, Status::backup_not_created, backup_temp_name,
+                            platform::stream_error(out));
         }
     }
     if (status == Status::ok && !platform::commit(out)) {
-        status = failed(Status::backup_not_created, backup_temp_name, platform::stream_error(out));
+        status = failed(outcome, Status::backup_not_created, backup_temp_name,
+                        platform::stream_error(out));
     }
     platform::StreamError closing = {platform::Failed::nothing, 0};
     if (!platform::close(out, &closing) && status == Status::ok) {
-        status = failed(Status::backup_not_created, backup_temp_name, closing);
+        status = failed(outcome, Status::backup_not_created, backup_temp_name, closing);
     }
     if (status == Status::ok && replacing && !platform::remove_file(backup_name)) {
-        status = failed(Status::backup_not_created, backup_name, platform::Failed::remove);
+        status = failed(outcome, Status::backup_not_created, backup_name, platform::Failed::remove);
     }
     if (status == Status::ok && !platform::rename_file(backup_temp_name, backup_name)) {
-        status = failed(Status::backup_not_created, backup_temp_name, platform::Failed::rename);
+        status =
+            failed(outcome, Status::backup_not_created, backup_temp_name, platform::Failed::rename);
     }
     if (status != Status::ok) {
         platform::remove_file(backup_temp_name);
         return status;
     }
     if (!platform::commit_folder(backup_name)) {
-        return failed(Status::backup_not_created, backup_name, platform::Failed::flush);
+        return failed(outcome, Status::backup_not_created, backup_name, platform::Failed::flush);
     }
     backup_file = platform::open(backup_name, platform::OpenMode::read);
     if (backup_file == nullptr) {
-        return failed(Status::backup_unreadable, backup_name, platform::Failed::open);
+        return failed(outcome, Status::backup_unreadable, backup_name, platform::Failed::open);
     }
     return Status::ok;
 }
 
 } // namespace
 
-Status open_backup_if_any(uint32_t total_records, bool *found) {
+Status open_backup_if_any(uint32_t total_records, bool *found, Outcome &outcome) {
     *found = false;
     if (!platform::file_exists(backup_name)) {
         return Status::ok;
     }
     bool empty = false;
-    const Status existing = open_existing_backup(total_records, &empty);
+    const Status existing = open_existing_backup(total_records, &empty, outcome);
     *found = existing == Status::ok && !empty;
     return existing;
 }
 
-int16_t check_things(int16_t j) {
+int16_t check_things(int16_t j, wad::LumpEntry *lump) {
     char name[8];
     map_name(j, name);
-    return wad::check_lump_from(wad::check_lump(name), "THINGS");
+    return wad::check_lump_from(wad::check_lump(name), "THINGS", lump);
 }
 
-int16_t locate_things(int16_t j) {
+int16_t locate_things(int16_t j, wad::LumpEntry *lump) {
     char name[8];
     map_name(j, name);
     const int16_t marker = wad::find_lump(name);
-    return wad::find_lump_from(marker, "THINGS");
+    return wad::find_lump_from(marker, "THINGS", lump);
 }
 
-Status ensure_backup() {
-    file_failure = {nullptr, platform::Failed::nothing, 0};
+Status ensure_backup(Outcome &outcome) {
     uint32_t total_records = 0;
-    const Status maps = check_maps(&total_records);
-    if (maps != Status::ok) {
-        return maps;
-    }
     bool found = false;
-    const Status existing = open_backup_if_any(total_records, &found);
-    if (existing != Status::ok || found) {
-        return existing;
+    Status status = check_maps(&total_records, outcome);
+    if (status == Status::ok) {
+        status = open_backup_if_any(total_records, &found, outcome);
+    }
+    if (status != Status::ok || found) {
+        return status;
     }
     // No backup yet, or an empty one to replace.
-    return create_backup(platform::file_exists(backup_name));
+    return create_backup(platform::file_exists(backup_name), outcome);
 }
 
-Status restore_pass() {
+Status restore_pass(Outcome &outcome) {
     Status status = Status::ok;
     last_progress = -1;
     for (int16_t j = 1; j <= map_count && status == Status::ok; ++j) {
-        const int16_t things = locate_things(j);
+        wad::LumpEntry lump;
+        const int16_t things = locate_things(j, &lump);
+        const uint32_t size = lump.size;
         if (things < 0) {
             if (wad_failed()) {
-                status = wad_fault();
+                status = wad_fault(outcome);
             }
             continue;
         }
-        const uint32_t count = record_count();
+        const uint32_t count = size / ThingRecord::bytes;
         // The backup holds whole records only; the bytes after them keep what the WAD has,
         // never what an earlier map left in the buffer.
-        if (wad::current_entry.size % ThingRecord::bytes != 0 &&
+        if (size % ThingRecord::bytes != 0 &&
             wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
-            status = wad_fault();
+            status = wad_fault(outcome);
             break;
         }
         const uint32_t got = platform::read(backup_file, things_buffer, count * ThingRecord::bytes);
@@ -376,16 +375,15 @@ Status restore_pass() {
                 // Record k could not be read: a failed read, or a file cut short since it
                 // was checked.
                 const platform::StreamError error = platform::stream_error(backup_file);
-                status = Status::backup_read_failed;
-                if (error.failed != platform::Failed::nothing) {
-                    status = failed(status, backup_name, error);
-                }
+                status = error.failed != platform::Failed::nothing
+                             ? failed(outcome, Status::backup_read_failed, backup_name, error)
+                             : refused(outcome, Status::backup_read_failed);
                 break;
             }
         }
         if (status == Status::ok &&
             wad::write_lump(things, things_buffer, things_buffer_bytes) != 0) {
-            status = wad_fault();
+            status = wad_fault(outcome);
         }
     }
     platform::close(backup_file);
@@ -393,17 +391,19 @@ Status restore_pass() {
     return status;
 }
 
-Status transform_pass(int16_t choice) {
+Status transform_pass(int16_t choice, Outcome &outcome) {
     last_progress = -1;
     for (int16_t j = 1; j <= map_count; ++j) {
-        const int16_t things = locate_things(j);
+        wad::LumpEntry lump;
+        const int16_t things = locate_things(j, &lump);
+        const uint32_t size = lump.size;
         if (things < 0 && !wad_failed()) {
             continue;
         }
         if (things < 0 || wad::read_lump(things, things_buffer, things_buffer_bytes) != 0) {
-            return wad_fault();
+            return wad_fault(outcome);
         }
-        const uint32_t count = record_count();
+        const uint32_t count = size / ThingRecord::bytes;
         for (uint32_t k = 0, next = 0; k < count; ++k) {
             if (k == next) {
                 show_progress(j, k, count);
@@ -412,7 +412,7 @@ Status transform_pass(int16_t choice) {
             transform_thing(ThingRecord::at(things_buffer, k), choice, running_rank);
         }
         if (wad::write_lump(things, things_buffer, things_buffer_bytes) != 0) {
-            return wad_fault();
+            return wad_fault(outcome);
         }
     }
     return Status::ok;

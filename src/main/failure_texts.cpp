@@ -15,27 +15,44 @@ namespace {
 #endif
 
 struct Row {
-    Key key;
+    Status status;
     const char *screen;         // drawn on the screen ("" when nothing is)
     const char *screen_on_file; // instead, after a failed file operation; nullptr: the same
     const char *line;           // the host's line on standard error
     const char *line_on_file;   // instead, after a failed file operation; nullptr: the same
 };
 
-// The font has no "+" and no "%": the screen's texts use neither.
-const Row rows[] = {
-    {Key::none, "", nullptr, HOST_LINE("the run failed"), nullptr},
-    {Key::no_maps,
+// A read of the WAD failing during the passes leaves the maps as a failed write does, so
+// both say the same.
+constexpr const char half_changed_screen[] =
+    "\nError writing the WAD file. The maps may be half changed:\n"
+    "run KVELDAR again to restore them from KVELDAR.BAK.\n";
+constexpr const char half_changed_screen_on_file[] =
+    "\nError %v %f%r.\n"
+    "The maps may be half changed: run KVELDAR again to restore them\n"
+    "from KVELDAR.BAK.\n";
+#ifndef KVELDAR_SCREEN_TEXTS_ONLY
+constexpr const char half_changed_line[] =
+    "writing the WAD failed; run again to restore the maps from KVELDAR.BAK";
+constexpr const char half_changed_line_on_file[] =
+    "%v %f%t failed%r; run again to restore the maps from KVELDAR.BAK";
+#endif
+
+// The font has no "+" and no "%": the screen's texts use neither. One row for each Status,
+// in its order.
+constexpr Row rows[] = {
+    {Status::ok, "", nullptr, HOST_LINE(""), nullptr},
+    {Status::no_maps,
      "\nError: this WAD holds no map E1M1 to E1M9 (it may be a DOOM II WAD).\n"
      "Nothing was changed.\n",
      nullptr,
      HOST_LINE("%w holds no map E1M1 to E1M9 (it may be a DOOM II WAD); nothing was changed"),
      nullptr},
-    {Key::things_too_big,
+    {Status::things_too_big,
      "\nError: a map holds more than 1000 objects.\n"
      "Nothing was changed.\n",
      nullptr, HOST_LINE("a map of %w holds more than 1000 objects; nothing was changed"), nullptr},
-    {Key::things_misplaced,
+    {Status::things_misplaced,
      "\nError: the WAD file is damaged (map objects lie past its end,\n"
      "over its directory or over each other).\n"
      "Nothing was changed.\n",
@@ -43,21 +60,21 @@ const Row rows[] = {
      HOST_LINE("%w is damaged (map objects lie past its end, over its directory or over each "
                "other); nothing was changed"),
      nullptr},
-    {Key::backup_unreadable,
+    {Status::backup_unreadable,
      "\nError: KVELDAR.BAK cannot be read.\n"
      "Nothing was changed.\n",
      "\nError %v %f%r.\n"
      "Nothing was changed.\n",
      HOST_LINE("reading KVELDAR.BAK failed; nothing was changed"),
      HOST_LINE("%v %f%t failed%r; nothing was changed")},
-    {Key::backup_read_failed,
+    {Status::backup_read_failed,
      "\nError reading KVELDAR.BAK part way through.\n"
      "Some maps may be restored already; the others were left as they were.\n",
      "\nError %v %f%r.\n"
      "Some maps may be restored already; the others were left as they were.\n",
      HOST_LINE("reading KVELDAR.BAK failed part way through; some maps may be restored already"),
      HOST_LINE("%v %f%t failed%r; some maps may be restored already")},
-    {Key::backup_mismatch,
+    {Status::backup_mismatch,
      "\nError: KVELDAR.BAK does not fit this WAD: it holds %n bytes, the maps\n"
      "of this WAD need %m. It may belong to another WAD or be cut short.\n"
      "Nothing was changed.\n",
@@ -65,22 +82,16 @@ const Row rows[] = {
      HOST_LINE("%b does not fit %w: it holds %n bytes, the maps need %m; it may belong to "
                "another WAD or be cut short; nothing was changed"),
      nullptr},
-    {Key::backup_not_created,
+    {Status::backup_not_created,
      "\nError: KVELDAR.BAK could not be written.\n"
      "Nothing was changed.\n",
      "\nError %v %f%r.\n"
      "KVELDAR.BAK could not be made, so nothing was changed.\n",
      HOST_LINE("writing KVELDAR.BAK failed; KVELDAR.BAK could not be made, nothing was changed"),
      HOST_LINE("%v %f%t failed%r; KVELDAR.BAK could not be made, nothing was changed")},
-    {Key::wad_write_failed,
-     "\nError writing the WAD file. The maps may be half changed:\n"
-     "run KVELDAR again to restore them from KVELDAR.BAK.\n",
-     "\nError %v %f%r.\n"
-     "The maps may be half changed: run KVELDAR again to restore them\n"
-     "from KVELDAR.BAK.\n",
-     HOST_LINE("writing the WAD failed; run again to restore the maps from KVELDAR.BAK"),
-     HOST_LINE("%v %f%t failed%r; run again to restore the maps from KVELDAR.BAK")},
-    {Key::backup_foreign,
+    {Status::wad_write_failed, half_changed_screen, half_changed_screen_on_file,
+     HOST_LINE(half_changed_line), HOST_LINE(half_changed_line_on_file)},
+    {Status::backup_foreign,
      "\nError: KVELDAR.BAK does not match the maps of this WAD: it may belong\n"
      "to another WAD, or the maps were edited since it was made.\n"
      "Nothing was changed. To start afresh from the maps as they are now,\n"
@@ -90,35 +101,42 @@ const Row rows[] = {
                "were edited since it was made); nothing was changed; move it away to start "
                "afresh from the maps as they are now"),
      nullptr},
-    {Key::wad_unreadable,
+    {Status::wad_unreadable,
      "\nError reading the WAD file.\n"
      "Nothing was changed.\n",
      "\nError %v %f%r.\n"
      "Nothing was changed.\n",
      HOST_LINE("reading the WAD failed; nothing was changed"),
      HOST_LINE("%v %f%t failed%r; nothing was changed")},
-    {Key::no_wad, "Error opening .WAD file.\n", nullptr,
+    {Status::wad_read_failed, half_changed_screen, half_changed_screen_on_file,
+     HOST_LINE(half_changed_line), HOST_LINE(half_changed_line_on_file)},
+    {Status::no_wad, "Error opening .WAD file.\n", nullptr,
      HOST_LINE("no WAD in %f (looked for doom1.wad, then doom.wad, in any letter case)"), nullptr},
-    {Key::wad_not_found, "Error opening .WAD file.\n", nullptr, HOST_LINE("cannot open %f%r"),
+    {Status::wad_not_found, "Error opening .WAD file.\n", nullptr, HOST_LINE("cannot open %f%r"),
      nullptr},
-    {Key::wad_not_opened, "Error opening .WAD file.\n", nullptr,
+    {Status::wad_not_opened, "Error opening .WAD file.\n", nullptr,
      HOST_LINE("cannot open %f for reading and writing%r"), nullptr},
-    {Key::report_not_opened, "", nullptr, HOST_LINE("cannot open %f for reading%r"), nullptr},
+    {Status::report_not_opened, "", nullptr, HOST_LINE("cannot open %f for reading%r"), nullptr},
 };
 
 #undef HOST_LINE
 
-const Row &row_of(Key key) {
-    // A read of the WAD failing during the passes leaves the maps as a failed write does.
-    if (key == Key::wad_read_failed) {
-        key = Key::wad_write_failed;
-    }
-    for (const Row &row : rows) {
-        if (row.key == key) {
-            return row;
+constexpr int status_count = static_cast<int>(Status::count);
+static_assert(sizeof rows / sizeof rows[0] == status_count, "a row for every Status");
+
+constexpr bool rows_in_order() {
+    for (int k = 0; k < status_count; ++k) {
+        if (static_cast<int>(rows[k].status) != k) {
+            return false;
         }
     }
-    return rows[0];
+    return true;
+}
+static_assert(rows_in_order(), "the rows in the order of Status");
+
+const Row &row_of(Status status) {
+    const int k = static_cast<int>(status);
+    return rows[k < status_count ? k : 0];
 }
 
 // Appends text; returns the place after it.
@@ -149,14 +167,14 @@ char *put_decimal(char *out, char *end, uint32_t value) {
 
 } // namespace
 
-const char *screen(Key key, bool file_known) {
-    const Row &row = row_of(key);
+const char *screen(Status status, bool file_known) {
+    const Row &row = row_of(status);
     return file_known && row.screen_on_file != nullptr ? row.screen_on_file : row.screen;
 }
 
 #ifndef KVELDAR_SCREEN_TEXTS_ONLY
-const char *line(Key key, bool file_known) {
-    const Row &row = row_of(key);
+const char *line(Status status, bool file_known) {
+    const Row &row = row_of(status);
     return file_known && row.line_on_file != nullptr ? row.line_on_file : row.line;
 }
 #endif
@@ -208,6 +226,28 @@ char *format(char *out, char *end, const char *text, const Fill &fill) {
     }
     *out = 0;
     return out;
+}
+
+char *words(char *out, char *end, const episode::Outcome &outcome, const Names &names,
+            bool for_screen) {
+    const episode::FileFailure &failure = outcome.file_failure;
+    const bool file_known = failure.file != nullptr;
+    Fill fill = {};
+    fill.file = names.file != nullptr ? names.file : failure.file;
+    fill.failed = failure.failed;
+    fill.reason = names.reason != nullptr ? names.reason : platform::reason_text(failure.reason);
+    fill.wad = names.wad;
+    fill.backup = names.backup;
+    fill.found = outcome.backup_bytes_found;
+    fill.needed = outcome.backup_bytes_needed;
+    fill.for_screen = for_screen;
+#ifdef KVELDAR_SCREEN_TEXTS_ONLY
+    const char *text = screen(outcome.status, file_known);
+#else
+    const char *text =
+        for_screen ? screen(outcome.status, file_known) : line(outcome.status, file_known);
+#endif
+    return format(out, end, text, fill);
 }
 
 const char *verb(platform::Failed failed) {

@@ -11,51 +11,23 @@
 // KVELDAR_SCREEN_TEXTS_ONLY: its table holds no standard-error lines.
 #pragma once
 
-#include "episode/episode.h"
+#include "episode/outcome.h"
 #include "platform/platform.h"
 
 #include <stdint.h>
 
 namespace failure_texts {
 
-// A failure with words of its own: a run refused or failed with an episode::Status (the same
-// numbers, so key() is a cast), then the ways no WAD could be opened.
-enum class Key : uint8_t {
-    none, // episode::Status::ok: the screen says nothing, a host line only that it failed
-    no_maps,
-    things_too_big,
-    things_misplaced,
-    backup_unreadable,
-    backup_read_failed,
-    backup_mismatch,
-    backup_not_created,
-    wad_write_failed,
-    backup_foreign,
-    wad_unreadable,
-    wad_read_failed,
-    no_wad,            // no WAD could be opened: none found in the folder searched
-    wad_not_found,     // (host) the WAD named on the command line is not there
-    wad_not_opened,    // (host) the WAD is there but did not open for reading and writing
-    report_not_opened, // (host) the report's WAD did not open for reading
-};
-static_assert(static_cast<uint8_t>(Key::wad_read_failed) ==
-                      static_cast<uint8_t>(episode::Status::wad_read_failed) &&
-                  static_cast<uint8_t>(Key::backup_foreign) ==
-                      static_cast<uint8_t>(episode::Status::backup_foreign),
-              "Key starts with episode::Status, in its order");
-
-constexpr Key key(episode::Status status) {
-    return static_cast<Key>(status);
-}
+using episode::Status;
 
 // The screen's words for a failure: those for a run stopped on a failed file operation
-// when file_known and the failure has such words, else the general ones. Empty when the
-// screen has none.
-const char *screen(Key key, bool file_known);
+// when file_known and the failure has such words, else the general ones. Empty for
+// Status::ok and for the failures only a host program meets.
+const char *screen(Status status, bool file_known);
 
 // The host's standard-error line for a failure (without the program's name), chosen as
 // screen() chooses. Not in KVELDAR.COM.
-const char *line(Key key, bool file_known);
+const char *line(Status status, bool file_known);
 
 // What the placeholders stand for; any may be nullptr (left out) when the text does not
 // use it.
@@ -76,6 +48,23 @@ struct Fill {
 // terminating zero may go: what does not fit is left off); returns the zero's place, for
 // appending more.
 char *format(char *out, char *end, const char *text, const Fill &fill);
+
+// The names the words for an outcome may hold, as the caller shows them; any may be
+// nullptr. file: the file the failed operation was on, in place of the outcome's name for
+// it (a host program gives its path), and for Status::no_wad the folder searched. reason:
+// the system's words, in place of those for the outcome's reason code.
+struct Names {
+    const char *file;
+    const char *reason;
+    const char *wad;
+    const char *backup;
+};
+
+// The one place that puts an outcome into words: writes them at out, keeping to end (see
+// format); the screen's words (screen()) when for_screen, else the host's line (line()).
+// Returns the terminating zero's place.
+char *words(char *out, char *end, const episode::Outcome &outcome, const Names &names,
+            bool for_screen);
 
 // What a failed file operation was doing, as a verb: "opening", "reading", ...
 const char *verb(platform::Failed failed);

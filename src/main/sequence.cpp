@@ -12,10 +12,6 @@
 
 namespace sequence {
 
-int16_t choice;
-bool maps_written;
-Failure failure;
-
 namespace {
 
 // The font has no "+" and no "%": '"' draws a plus and '?' a percent sign.
@@ -54,27 +50,16 @@ const char *skipped_maps_text(uint16_t missing_maps) {
     return formatted;
 }
 
-const char *refusal_text(episode::Status status) {
-    const episode::FileFailure &file_failure = episode::file_failure;
-    failure_texts::Fill fill = {};
-    fill.file = file_failure.file;
-    fill.failed = file_failure.failed;
-    fill.reason = platform::reason_text(file_failure.reason);
-    fill.found = episode::backup_bytes_found;
-    fill.needed = episode::backup_bytes_needed;
-    fill.for_screen = true;
-    failure_texts::format(formatted, formatted_end,
-                          failure_texts::screen(failure_texts::key(status), fill.file != nullptr),
-                          fill);
+const char *refusal_text(const episode::Outcome &outcome) {
+    failure_texts::words(formatted, formatted_end, outcome, {}, true);
     return formatted;
 }
 
 namespace {
 
-int refuse(episode::Status status) {
-    failure.status = status;
-    display::draw_text(refusal_text(status));
-    return exit_failed;
+episode::Outcome refuse(const episode::Outcome &outcome) {
+    display::draw_text(refusal_text(outcome));
+    return outcome;
 }
 
 } // namespace
@@ -89,11 +74,11 @@ int16_t clamp_choice(int16_t number) {
     return number;
 }
 
-episode::Status work_stage(int16_t setting) {
-    episode::Status status = episode::restore_pass();
+episode::Status work_stage(int16_t setting, episode::Outcome &outcome) {
+    episode::Status status = episode::restore_pass(outcome);
     if (status == episode::Status::ok && setting != 0) {
         display::draw_text(setting == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
-        status = episode::transform_pass(setting);
+        status = episode::transform_pass(setting, outcome);
     }
     // The run is done only once the maps are on the disk, before the closing lines say so:
     // a lost write shows up at the latest here.
@@ -101,23 +86,20 @@ episode::Status work_stage(int16_t setting) {
     const bool closed = wad::close_wad() == 0;
     if (status == episode::Status::ok && !(committed && closed)) {
         const platform::StreamError error = wad::wad_error();
-        episode::file_failure = {wad::wad_name, error.failed, error.reason};
-        status = episode::Status::wad_write_failed;
+        outcome.file_failure = {wad::wad_name, error.failed, error.reason};
+        status = outcome.status = episode::Status::wad_write_failed;
     }
     return status;
 }
 
-int run(const char *wad_name) {
+episode::Outcome run(const char *wad_name) {
+    episode::Outcome outcome = {};
     episode::running_rank = 1;
-    maps_written = false;
-    failure = {};
-    episode::file_failure = {};
     display::set_video_mode(platform::mode_graphics);
 
     if (wad::open_wad(wad_name) == 1) {
-        failure.no_wad = true;
-        display::draw_text(failure_texts::screen(failure_texts::Key::no_wad, false));
-        return exit_failed;
+        outcome.status = episode::Status::no_wad;
+        return refuse(outcome);
     }
 
     display::prefetch_title();
@@ -127,16 +109,15 @@ int run(const char *wad_name) {
 
     display::draw_text("Welcome to DOOM VARKSHADE\", this program will make DOOM even harder!\n");
 
-    episode::Status status = episode::ensure_backup();
-    if (status != episode::Status::ok) {
+    if (episode::ensure_backup(outcome) != episode::Status::ok) {
         wad::close_wad();
-        return refuse(status);
+        return refuse(outcome);
     }
 
     for (const char *text : menu_texts) {
         display::draw_text(text);
     }
-    choice = clamp_choice(display::read_number());
+    const int16_t choice = clamp_choice(display::read_number());
 
     if (choice == 6) {
         display::draw_text(
@@ -147,20 +128,20 @@ int run(const char *wad_name) {
     }
     display::draw_text("Restoring original objects.\n");
 
-    status = work_stage(choice);
-    if (status != episode::Status::ok) {
-        return refuse(status);
+    if (work_stage(choice, outcome) != episode::Status::ok) {
+        return refuse(outcome);
     }
-    maps_written = true;
+    outcome.maps_written = true;
+    platform::maps_written();
 
     // No line feed of its own: "Completed" follows on the next row.
-    display::draw_text(skipped_maps_text(episode::missing_maps));
+    display::draw_text(skipped_maps_text(outcome.missing_maps));
     display::draw_text("\nCompleted. Have fun!\n");
     display::text_row = 24;
     display::draw_text("Read KVELDAR.DOC for the settings and how to undo them.\n");
     platform::read_key();
     display::show_closing_screen();
-    return exit_ok;
+    return outcome;
 }
 
 } // namespace sequence

@@ -42,6 +42,11 @@ void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb);
 // only at key waits (headless) does nothing.
 void show_now();
 
+// The core's word that the maps are on the disk: the key waits from here on only hold the
+// closing screens. kveldar-headless then takes the end of its input as a key rather than
+// a break; the other backends need nothing.
+void maps_written();
+
 // ---- Keyboard and console -------------------------------------------------------------
 
 // Waits for one key and returns it as one byte, unechoed. An extended key gives 0 on one

@@ -164,8 +164,9 @@ int run(const char *program, int argc, char **argv, const char *keys_line, bool 
     if (!start()) {
         return sequence::exit_failed;
     }
-    const int status = sequence::run(wad_name);
-    explain(program, status);
+    const episode::Outcome outcome = sequence::run(wad_name);
+    explain(program, outcome);
+    const int status = sequence::exit_status(outcome);
     platform::backend::end(status, "");
     return status;
 }
@@ -207,55 +208,46 @@ bool use_path(const char *program, const char *path, const char **wad_name) {
     return true;
 }
 
-void explain(const char *program, int status) {
-    if (status != sequence::exit_failed) {
+void explain(const char *program, const episode::Outcome &outcome) {
+    if (outcome.ok()) {
         return;
     }
-    const sequence::Failure &failure = sequence::failure;
-    failure_texts::Fill fill = {};
-    failure_texts::Key key = failure_texts::key(failure.status);
-    bool file_known = false;
+    episode::Outcome told = outcome;
+    failure_texts::Names names = {};
     // The paths, each in a room of its own: path_of's result lasts until its next call.
     char file[host_files::path_max];
     char wad[host_files::path_max];
     char backup[host_files::path_max];
-    if (failure.no_wad) {
+    if (outcome.status == episode::Status::no_wad) {
+        // The screen says only that no WAD opened; the terminal can say which and why.
         const host_files::Failure *why = host_files::last_failure();
         if (why != nullptr) {
-            key = failure_texts::Key::wad_not_opened;
-            fill.file = why->path;
-            fill.reason = why->reason;
+            told.status = episode::Status::wad_not_opened;
+            names.file = why->path;
+            names.reason = why->reason;
         } else if (given_file != nullptr) {
-            key = failure_texts::Key::wad_not_found;
-            fill.file = given_file;
-            fill.reason = std::strerror(ENOENT);
+            told.status = episode::Status::wad_not_found;
+            names.file = given_file;
+            names.reason = std::strerror(ENOENT);
         } else {
-            key = failure_texts::Key::no_wad;
-            fill.file = folder_for_messages();
+            names.file = folder_for_messages();
         }
     } else {
-        const episode::FileFailure &file_failure = episode::file_failure;
-        file_known = file_failure.file != nullptr;
-        if (file_known) {
-            std::snprintf(file, sizeof file, "%s", host_files::path_of(file_failure.file));
-            fill.file = file;
-            fill.failed = file_failure.failed;
-            fill.reason = platform::reason_text(file_failure.reason);
+        if (outcome.file_failure.file != nullptr) {
+            std::snprintf(file, sizeof file, "%s", host_files::path_of(outcome.file_failure.file));
+            names.file = file;
         }
         std::snprintf(wad, sizeof wad, "%s", wad_path());
-        std::snprintf(backup, sizeof backup, "%s", host_files::path_of("KVELDAR.BAK"));
-        fill.wad = wad;
-        fill.backup = backup;
-        fill.found = episode::backup_bytes_found;
-        fill.needed = episode::backup_bytes_needed;
+        std::snprintf(backup, sizeof backup, "%s", host_files::path_of(episode::backup_name));
+        names.wad = wad;
+        names.backup = backup;
     }
-    say(program, key, file_known, fill);
+    say(program, told, names);
 }
 
-void say(const char *program, failure_texts::Key key, bool file_known,
-         const failure_texts::Fill &fill) {
+void say(const char *program, const episode::Outcome &outcome, const failure_texts::Names &names) {
     char line[2 * host_files::path_max + 512];
-    failure_texts::format(line, line + sizeof line - 1, failure_texts::line(key, file_known), fill);
+    failure_texts::words(line, line + sizeof line - 1, outcome, names, false);
     std::fprintf(stderr, "%s: %s\n", program, line);
 }
 

@@ -32,13 +32,13 @@ struct Request {
 // folder. Returns false, having said why on standard error, when the path cannot be used.
 bool use_path(const char *program, const char *path, const char **wad_name);
 
-// After sequence::run: when the run failed (status 1), prints the one line that says why,
-// starting with the program's name, with the system's reason where one is known.
-void explain(const char *program, int status);
+// After a run (or a report) that failed: prints the one line that says why, starting with
+// the program's name, with the paths as the user has them and the system's reason where
+// one is known. Nothing for an outcome that is ok.
+void explain(const char *program, const episode::Outcome &outcome);
 
-// Prints a failure's line from the core's table (failure_texts::line) on standard error,
-// after the program's name, with its placeholders filled in from fill.
-void say(const char *program, failure_texts::Key key, bool file_known,
-         const failure_texts::Fill &fill);
+// Prints the words of an outcome (failure_texts::words, the host's line) on standard error,
+// after the program's name, with the names given.
+void say(const char *program, const episode::Outcome &outcome, const failure_texts::Names &names);
 
 } // namespace host_program

@@ -6,7 +6,7 @@
 
 extern "C" int kveldar_main() {
     platform::backend::start();
-    const int status = sequence::run();
+    const int status = sequence::exit_status(sequence::run());
     platform::backend::end(status, "");
     return status;
 }

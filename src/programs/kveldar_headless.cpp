@@ -2,7 +2,6 @@
 // PNG files in the current directory.
 #include "main/sequence.h"
 #include "platform/backend.h"
-#include "platform/headless/headless.h"
 #include "programs/host_program.h"
 #ifdef _WIN32
 #include "platform/windows/console.h"
@@ -10,11 +9,9 @@
 
 namespace {
 
-// Removes the screens of an earlier run, which never fails; once the maps are written, the
-// end of the input answers the closing key waits.
+// Removes the screens of an earlier run, which never fails.
 bool start() {
     platform::backend::start();
-    headless::end_of_input_is_a_key_when(&sequence::maps_written);
     return true;
 }
 

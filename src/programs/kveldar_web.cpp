@@ -12,9 +12,9 @@
 
 int main() {
     platform::backend::start();
-    const int status = sequence::run();
+    const episode::Outcome outcome = sequence::run();
     // The refusal drawn on the canvas goes to the page's status line too, as text.
-    platform::backend::end(status, sequence::refusal_text(sequence::failure.status));
+    platform::backend::end(sequence::exit_status(outcome), sequence::refusal_text(outcome));
     return 0;
 }
 
@@ -37,17 +37,17 @@ extern "C" {
 // refusal a run would make in kveldar_report_text(); 3 when the JSON did not fit.
 EMSCRIPTEN_KEEPALIVE int kveldar_report() {
     report_text[0] = 0;
-    episode::Status status = episode::Status::ok;
-    if (report::open(nullptr, &status) != 0) {
+    episode::Outcome outcome = {};
+    if (report::open(nullptr, &outcome) != 0) {
         report::close();
         return 1;
     }
-    if (status == episode::Status::ok) {
-        status = report::tally();
+    if (outcome.ok()) {
+        outcome.status = report::tally();
     }
-    if (status != episode::Status::ok) {
+    if (!outcome.ok()) {
         report::close();
-        const char *refusal = sequence::refusal_text(status);
+        const char *refusal = sequence::refusal_text(outcome);
         strncpy(report_text, refusal, sizeof report_text - 1);
         return 2;
     }
@@ -67,10 +67,10 @@ EMSCRIPTEN_KEEPALIVE int kveldar_report() {
 // folder in it, for the page's status line when the user's folder holds no WAD.
 EMSCRIPTEN_KEEPALIVE const char *kveldar_no_wad_line(const char *folder) {
     static char line[256];
-    failure_texts::Fill fill = {};
-    fill.file = folder;
-    failure_texts::format(line, line + sizeof line - 1,
-                          failure_texts::line(failure_texts::Key::no_wad, false), fill);
+    episode::Outcome no_wad = {};
+    no_wad.status = episode::Status::no_wad;
+    failure_texts::words(line, line + sizeof line - 1, no_wad, {folder, nullptr, nullptr, nullptr},
+                         false);
     return line;
 }
 

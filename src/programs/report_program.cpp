@@ -60,29 +60,27 @@ int run(const char *program, const host_program::Request &request) {
     if (!host_program::use_path(program, request.path, &wad_name)) {
         return sequence::exit_failed;
     }
-    episode::Status status = episode::Status::ok;
-    if (report::open(wad_name, &status) != 0) {
+    episode::Outcome outcome = {};
+    if (report::open(wad_name, &outcome) != 0) {
         const host_files::Failure *why = host_files::last_failure();
+        episode::Outcome not_opened = {};
+        not_opened.status = episode::Status::no_wad;
         if (why != nullptr) {
-            failure_texts::Fill fill = {};
-            fill.file = why->path;
-            fill.reason = why->reason;
-            host_program::say(program, failure_texts::Key::report_not_opened, false, fill);
+            not_opened.status = episode::Status::report_not_opened;
+            host_program::say(program, not_opened, {why->path, why->reason, nullptr, nullptr});
         } else {
-            sequence::failure = {true, episode::Status::ok};
-            host_program::explain(program, sequence::exit_failed);
+            host_program::explain(program, not_opened);
         }
         report::close();
         return sequence::exit_failed;
     }
-    if (status == episode::Status::ok) {
-        status = report::tally();
+    if (outcome.ok()) {
+        outcome.status = report::tally();
     }
-    if (status != episode::Status::ok) {
+    if (!outcome.ok()) {
         // The refusal a run would make, in the run's words.
         report::close();
-        sequence::failure = {false, status};
-        host_program::explain(program, sequence::exit_failed);
+        host_program::explain(program, outcome);
         return sequence::exit_failed;
     }
     const uint32_t length = request.json ? report::write_json(text, sizeof text)

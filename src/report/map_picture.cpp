@@ -228,21 +228,20 @@ const char *draw_map(int16_t j) {
     if (linedefs < 0 || vertexes < 0) {
         return linedefs < 0 ? "has no LINEDEFS lump" : "has no VERTEXES lump";
     }
-    if (!wad::seek_lump(vertexes)) {
+    wad::LumpEntry lump = {};
+    if (!wad::lump_entry(vertexes, &lump)) {
         return "has a damaged VERTEXES lump";
     }
     const uint32_t vertex_bytes =
-        wad::current_entry.size < sizeof vertices
-            ? wad::current_entry.size - wad::current_entry.size % Vertex::bytes
-            : sizeof vertices;
+        lump.size < sizeof vertices ? lump.size - lump.size % Vertex::bytes : sizeof vertices;
     if (wad::read_lump_part(vertexes, 0, vertices, vertex_bytes) != vertex_bytes) {
         return "is damaged: its VERTEXES run past the end of the file";
     }
     vertex_count = vertex_bytes / Vertex::bytes;
-    if (!wad::seek_lump(linedefs)) {
+    if (!wad::lump_entry(linedefs, &lump)) {
         return "has a damaged LINEDEFS lump";
     }
-    const uint32_t line_count = wad::current_entry.size / Linedef::bytes;
+    const uint32_t line_count = lump.size / Linedef::bytes;
     if (line_count == 0) {
         return "has no lines";
     }

@@ -42,6 +42,7 @@ constexpr int16_t multiplayer_only = 16;
 // Where each map's records begin in KVELDAR.BAK, and how many whole records it has.
 uint32_t backup_offset[episode::map_count];
 uint32_t record_count[episode::map_count];
+uint16_t missing_maps; // as the check of the maps found them: bit j - 1 for map j
 
 template <int n> bool among(const int16_t (&list)[n], int16_t type) {
     for (int i = 0; i < n; ++i) {
@@ -267,31 +268,33 @@ bool counted(int16_t type, int16_t flags) {
     return (flags & skills_4_and_5) != 0 && (flags & multiplayer_only) == 0;
 }
 
-int16_t open(const char *wad_name, episode::Status *status) {
-    *status = episode::Status::ok;
+int16_t open(const char *wad_name, episode::Outcome *outcome) {
+    *outcome = {};
     backup_found = false;
     if (wad::open_wad(wad_name, platform::OpenMode::read) != 0) {
         return 1;
     }
     uint32_t total_records = 0;
-    *status = episode::check_maps(&total_records);
-    if (*status != episode::Status::ok) {
+    const episode::Status checked = episode::check_maps(&total_records, *outcome);
+    missing_maps = outcome->missing_maps;
+    if (checked != episode::Status::ok) {
         return 0;
     }
     uint32_t offset = 0;
     for (int16_t j = 1; j <= episode::map_count; ++j) {
-        const bool present = episode::check_things(j) >= 0;
-        record_count[j - 1] = present ? wad::current_entry.size / ThingRecord::bytes : 0;
+        wad::LumpEntry lump = {};
+        episode::check_things(j, &lump);
+        record_count[j - 1] = lump.size / ThingRecord::bytes;
         backup_offset[j - 1] = offset;
         offset += record_count[j - 1] * ThingRecord::bytes;
     }
-    *status = episode::open_backup_if_any(total_records, &backup_found);
+    episode::open_backup_if_any(total_records, &backup_found, *outcome);
     return 0;
 }
 
 bool read_records(int16_t j, Side side, uint8_t *buffer, uint32_t *count_read) {
     *count_read = 0;
-    if (j < 1 || j > episode::map_count || (episode::missing_maps & (1u << (j - 1))) != 0) {
+    if (j < 1 || j > episode::map_count || (missing_maps & (1u << (j - 1))) != 0) {
         return false;
     }
     const uint32_t n = record_count[j - 1];
@@ -316,7 +319,7 @@ episode::Status tally() {
     for (int16_t j = 1; j <= episode::map_count; ++j) {
         MapReport &map = maps[j - 1];
         map = MapReport{};
-        map.present = (episode::missing_maps & (1u << (j - 1))) == 0;
+        map.present = (missing_maps & (1u << (j - 1))) == 0;
         if (!map.present) {
             continue;
         }

@@ -65,9 +65,9 @@ extern bool backup_found;
 
 // Opens the WAD for reading only (doom1.wad, else doom.wad, or wad_name), checks its maps
 // as a run would, and opens KVELDAR.BAK when there is one that fits. Returns 1 when no WAD
-// could be opened, else 0 with *status the refusal a run would make (Status::ok when it
+// could be opened, else 0 with *outcome the refusal a run would make (Status::ok when it
 // would not refuse). Whatever it returns, close() ends it.
-int16_t open(const char *wad_name, episode::Status *status);
+int16_t open(const char *wad_name, episode::Outcome *outcome);
 
 // Counts every map's objects on both sides into maps and episode_totals. Returns
 // Status::ok, or backup_read_failed when KVELDAR.BAK could not be read to its end.

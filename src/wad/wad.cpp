@@ -5,8 +5,8 @@
 // directory is an array of 16-byte entries (lump offset, lump size, an 8-byte NUL-padded
 // name) that may lie anywhere in the file, as may the lumps themselves (the layouts are in
 // wad/formats.h). No copy of the directory is kept: every search reads it again through the
-// stream from one seek, a block of entries at a time, and decodes only the entry it stops
-// at.
+// stream from one seek, a block of entries at a time, and gives back the index it stops at;
+// whoever wants the lump's place or size reads that one entry (lump_entry).
 #include "wad/wad.h"
 
 namespace wad {
@@ -14,24 +14,12 @@ namespace wad {
 platform::Stream *wad_file;
 const char *wad_name;
 WadHeader wad_header;
-LumpEntry current_entry;
 
 namespace {
 
 platform::StreamError closing_error; // what close_wad met
 
 constexpr uint32_t search_block_entries = 32;
-
-// Reads the entry at the stream's position into current_entry. A short read (a directory
-// cut off by the end of the file) leaves current_entry as it was and returns false.
-bool read_entry() {
-    uint8_t raw[LumpEntry::bytes];
-    if (platform::read(wad_file, raw, LumpEntry::bytes) != LumpEntry::bytes) {
-        return false;
-    }
-    current_entry = LumpEntry::decode(raw);
-    return true;
-}
 
 // Whether the name field of an entry begins with the len characters of name.
 bool name_begins_with(const uint8_t *field, const char *name, int len) {
@@ -69,16 +57,6 @@ bool is_entry(int16_t index) {
     return wad_file != nullptr && index >= 0 && static_cast<uint32_t>(index) < wad_header.numlumps;
 }
 
-// Loads entry `index` into current_entry; false when index is no entry of the directory or
-// the entry cannot be read.
-bool load_entry(int16_t index) {
-    if (!is_entry(index)) {
-        return false;
-    }
-    platform::seek(wad_file, entry_offset(index));
-    return read_entry();
-}
-
 } // namespace
 
 int16_t open_wad(const char *name, platform::OpenMode mode) {
@@ -105,7 +83,7 @@ int16_t open_wad(const char *name, platform::OpenMode mode) {
     return 0;
 }
 
-int16_t check_lump_from(int16_t start, const char *name) {
+int16_t check_lump_from(int16_t start, const char *name, LumpEntry *found) {
     int len = 0;
     while (name[len] != 0) {
         ++len;
@@ -114,7 +92,6 @@ int16_t check_lump_from(int16_t start, const char *name) {
         platform::seek(wad_file, entry_offset(start));
         uint8_t block[search_block_entries * LumpEntry::bytes];
         const uint8_t first = static_cast<uint8_t>(name[0]);
-        const uint8_t *last = nullptr; // the last whole entry read
         // The index is 16-bit: past 32767 it turns negative and the search ends there.
         uint32_t i = static_cast<uint32_t>(start);
         const uint32_t end = wad_header.numlumps < 32768u ? wad_header.numlumps : 32768u;
@@ -131,20 +108,16 @@ int16_t check_lump_from(int16_t start, const char *name) {
                     break;
                 }
                 if (name_begins_with(entry + LumpEntry::name_at, name, len)) {
-                    current_entry = LumpEntry::decode(entry);
+                    if (found != nullptr) {
+                        *found = LumpEntry::decode(entry);
+                    }
                     return static_cast<int16_t>(i + (entry - block) / LumpEntry::bytes);
                 }
             }
             i += got;
-            if (got > 0) {
-                last = block_end - LumpEntry::bytes;
-            }
             if (got < want) {
                 break; // the rest of the directory lies past the end of the file
             }
-        }
-        if (last != nullptr) {
-            current_entry = LumpEntry::decode(last);
         }
     }
     return not_found;
@@ -154,9 +127,9 @@ int16_t check_lump(const char *name) {
     return check_lump_from(0, name);
 }
 
-int16_t find_lump_from(int16_t start, const char *name) {
-    const int16_t index = check_lump_from(start, name);
-    if (index == not_found) {
+int16_t find_lump_from(int16_t start, const char *name, LumpEntry *found) {
+    const int16_t index = check_lump_from(start, name, found);
+    if (index == not_found && wad_error().failed == platform::Failed::nothing) {
         platform::console_write("Error, not found.\n");
     }
     return index;
@@ -166,49 +139,73 @@ int16_t find_lump(const char *name) {
     return find_lump_from(0, name);
 }
 
-bool seek_lump(int16_t index) {
-    if (!load_entry(index)) {
+bool lump_entry(int16_t index, LumpEntry *entry) {
+    if (!is_entry(index)) {
         return false;
     }
-    platform::seek(wad_file, current_entry.filepos);
+    uint8_t raw[LumpEntry::bytes];
+    platform::seek(wad_file, entry_offset(index));
+    if (platform::read(wad_file, raw, LumpEntry::bytes) != LumpEntry::bytes) {
+        return false; // a directory cut off by the end of the file, or a failed read
+    }
+    *entry = LumpEntry::decode(raw);
+    return true;
+}
+
+uint32_t lump_length(int16_t index) {
+    LumpEntry entry;
+    return lump_entry(index, &entry) ? entry.size : 0;
+}
+
+bool seek_lump(int16_t index) {
+    LumpEntry entry;
+    if (!lump_entry(index, &entry)) {
+        return false;
+    }
+    platform::seek(wad_file, entry.filepos);
     return true;
 }
 
 void prefetch_lump(int16_t index) {
-    if (load_entry(index)) {
-        platform::prefetch(wad_file, current_entry.filepos, current_entry.size);
+    LumpEntry entry;
+    if (lump_entry(index, &entry)) {
+        platform::prefetch(wad_file, entry.filepos, entry.size);
     }
 }
 
 int16_t read_lump(int16_t index, uint8_t *buffer, uint32_t capacity) {
-    if (!seek_lump(index)) {
+    LumpEntry entry;
+    if (!lump_entry(index, &entry)) {
         return 1;
     }
-    const uint32_t n = current_entry.size < capacity ? current_entry.size : capacity;
-    read_here(buffer, n);
+    platform::seek(wad_file, entry.filepos);
+    read_here(buffer, entry.size < capacity ? entry.size : capacity);
     return wad_error().failed == platform::Failed::nothing ? 0 : 1;
 }
 
 uint32_t read_lump_part(int16_t index, uint32_t at, uint8_t *buffer, uint32_t n) {
-    if (!seek_lump(index)) {
+    LumpEntry entry;
+    if (!lump_entry(index, &entry)) {
         return 0;
     }
-    if (at > 0xFFFFFFFFu - current_entry.filepos) {
+    if (at > 0xFFFFFFFFu - entry.filepos) {
         // Beyond the 32-bit file offsets: no file has bytes there.
         for (uint32_t i = 0; i < n; ++i) {
             buffer[i] = 0xFF;
         }
         return 0;
     }
-    platform::seek(wad_file, current_entry.filepos + at);
+    platform::seek(wad_file, entry.filepos + at);
     return read_here(buffer, n);
 }
 
 int16_t write_lump(int16_t index, const uint8_t *buffer, uint32_t capacity) {
-    if (!seek_lump(index) || current_entry.size > capacity) {
+    LumpEntry entry;
+    if (!lump_entry(index, &entry) || entry.size > capacity) {
         return 1;
     }
-    return platform::write(wad_file, buffer, current_entry.size) == current_entry.size ? 0 : 1;
+    platform::seek(wad_file, entry.filepos);
+    return platform::write(wad_file, buffer, entry.size) == entry.size ? 0 : 1;
 }
 
 bool wad_size(uint32_t *bytes) {

@@ -19,31 +19,39 @@ extern platform::Stream *wad_file;
 // close_wad so that a failure can name the file; nullptr when nothing opened.
 extern const char *wad_name;
 extern WadHeader wad_header;
-// The entry last read from the directory; after a search that finds its lump, that
-// lump's entry.
-extern LumpEntry current_entry;
 
 // Opens doom1.wad, else doom.wad, for update (or in the mode given) and reads the header;
 // with a name, that file only. Returns 0 when a WAD is open, 1 when no file could be opened.
 int16_t open_wad(const char *name = nullptr, platform::OpenMode mode = platform::OpenMode::update);
 
 // Lump index of the first entry at or after start whose name begins with name (at most 8
-// characters, case-sensitive), or -1. A search that finds nothing, or starts at a negative
-// index, writes "Error, not found.\n" to the console. Indices above 32767 are not reached.
-int16_t find_lump_from(int16_t start, const char *name);
+// characters, case-sensitive), or -1; with found, the lump's entry (its place, size and
+// name) goes there when it is found. A search that finds nothing, or starts at a negative
+// index, writes "Error, not found.\n" to the console; one on a WAD whose stream has failed
+// says nothing, since the failure (wad_error), not the directory, is the answer. Indices
+// above 32767 are not reached.
+int16_t find_lump_from(int16_t start, const char *name, LumpEntry *found = nullptr);
 int16_t find_lump(const char *name);
 
 // The same searches without a word on the console, for checks where a miss is an answer.
-int16_t check_lump_from(int16_t start, const char *name);
+int16_t check_lump_from(int16_t start, const char *name, LumpEntry *found = nullptr);
 int16_t check_lump(const char *name);
 
-// Loads entry `index` into current_entry and puts wad_file at the lump's first byte.
-// Returns false, touching nothing, when index is no entry of the directory or the entry
-// cannot be read.
+// Reads the directory entry of lump `index` (its place, size and name) into *entry.
+// Returns false, leaving *entry alone, when index is no entry of the directory or the
+// entry cannot be read.
+bool lump_entry(int16_t index, LumpEntry *entry);
+
+// The size in bytes of lump `index`, as its directory entry gives it; 0 when index is no
+// entry or the entry cannot be read.
+uint32_t lump_length(int16_t index);
+
+// Puts wad_file at the first byte of lump `index`. Returns false, touching nothing, when
+// index is no entry of the directory or the entry cannot be read.
 bool seek_lump(int16_t index);
 
 // A hint that lump `index` will be read soon (platform::prefetch); nothing for an index
-// that is no entry. Afterwards current_entry holds the lump's entry.
+// that is no entry.
 void prefetch_lump(int16_t index);
 
 // Copies lump `index` into buffer, at most capacity bytes; bytes past the end of the file
@@ -53,7 +61,7 @@ int16_t read_lump(int16_t index, uint8_t *buffer, uint32_t capacity);
 
 // Copies n bytes of lump `index`, from byte `at` of the lump on, into buffer; n is the
 // caller's bound (its buffer's room), and is not cut at the lump's size. Bytes past the
-// end of the file read as 255. Afterwards current_entry holds the lump's entry. Returns
+// end of the file read as 255. Returns
 // how many of the n bytes the file supplied: n, fewer where the file ends, 0 when index
 // is no lump (then nothing is stored).
 uint32_t read_lump_part(int16_t index, uint32_t at, uint8_t *buffer, uint32_t n);

@@ -18,6 +18,7 @@ bool break_ends_process = true;
 std::vector<Wait> waits;
 std::vector<Show> shows;
 std::string console;
+bool maps_written;
 uint8_t &mode = adapter::screen.mode;
 uint8_t (&frame)[64000] = adapter::screen.frame;
 uint8_t (&text)[4000] = adapter::screen.text;
@@ -56,6 +57,7 @@ void reset() {
     break_ends_process = true;
     waits.clear();
     console.clear();
+    maps_written = false;
     adapter::power_on();
     shows.clear();
     writes_left = -1;
@@ -102,6 +104,10 @@ void bell() {
 
 void console_write(const char *text) {
     fake::console += text;
+}
+
+void maps_written() {
+    fake::maps_written = true;
 }
 
 void show_now() {

@@ -42,6 +42,9 @@ extern std::vector<Show> shows;
 // Everything written to standard output, bells included.
 extern std::string console;
 
+// Whether the core has said that the maps are on the disk (platform::maps_written).
+extern bool maps_written;
+
 // The emulated adapter's memory, as the core left it (the adapter is the host backends').
 extern uint8_t &mode;
 extern uint8_t (&frame)[64000];

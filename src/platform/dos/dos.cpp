@@ -135,6 +135,8 @@ void load_dac(uint8_t first, uint16_t count, const uint8_t *rgb) {
 
 void show_now() {} // the VGA shows its memory as it is written
 
+void maps_written() {}
+
 uint8_t read_key() {
     if (break_pending) {
         dos_exit(break_status);

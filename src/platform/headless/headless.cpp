@@ -8,7 +8,6 @@
 // The end of the keys is a break, as Ctrl-C is, until the program says that its work is
 // done; from then on it answers the closing waits, so that a script's last key need not be
 // typed and the last screen is still written.
-#include "platform/headless/headless.h"
 
 #include "platform/backend.h"
 #include "platform/host/adapter.h"
@@ -31,7 +30,7 @@ namespace {
 adapter::Screen last_written;
 int screens_written;
 keys::Decoder key_decoder;
-const bool *end_of_input_is_a_key; // while *this is true
+bool end_of_input_is_a_key; // once the maps are written
 
 bool write_screen(const char *path) {
     const adapter::Picture picture = adapter::picture(true);
@@ -63,11 +62,14 @@ int read_input_byte() {
 
 void show_now() {}
 
+void maps_written() {
+    end_of_input_is_a_key = true;
+}
+
 uint8_t read_key() {
     write_if_changed();
     const keys::Key key = keys::next_key(key_decoder, read_input_byte);
-    if (key.kind == keys::Kind::end_of_input && end_of_input_is_a_key != nullptr &&
-        *end_of_input_is_a_key) {
+    if (key.kind == keys::Kind::end_of_input && end_of_input_is_a_key) {
         return 13;
     }
     if (key.kind == keys::Kind::end_of_input) {
@@ -90,14 +92,6 @@ void console_write(const char *text) {
 }
 
 } // namespace platform
-
-namespace headless {
-
-void end_of_input_is_a_key_when(const bool *flag) {
-    platform::end_of_input_is_a_key = flag;
-}
-
-} // namespace headless
 
 namespace platform::backend {
 

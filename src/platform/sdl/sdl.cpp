@@ -352,6 +352,8 @@ void end(int, const char *) {
 
 namespace platform {
 
+void maps_written() {}
+
 void show_now() {
     // The core may call this thousands of times; the window takes what a person can see,
     // and its events are taken in so that the system does not think it hangs.

@@ -194,6 +194,8 @@ void end(int status, const char *refusal) {
 
 namespace platform {
 
+void maps_written() {}
+
 void show_now() {
     // The core calls this for every progress value; the page paints at most every 50 ms.
     if (page_paint_due()) {

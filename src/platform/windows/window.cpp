@@ -371,6 +371,8 @@ void ask_break() {
 
 namespace platform {
 
+void maps_written() {}
+
 void show_now() {
     // The core may call this thousands of times; the window takes what a person can see,
     // and its messages are taken in so that the system does not think it hangs.
