@@ -33,6 +33,15 @@ set(KVELDAR_HOST_PLAIN_SOURCES
     src/platform/host/scale.cpp
 )
 
+# What every host window does the same way (the start size, the picture in 32-bit pixels
+# scaled to 4:3, refresh pacing, the key queue, the hold after the run), in plain C++ over
+# the window system's part (sdl/sdl.cpp, windows/window.cpp), with which each window
+# program links it: it defines the port's key and video calls, so it stays out of the
+# libraries the other programs and the tests link.
+set(KVELDAR_HOST_WINDOW_SOURCES
+    src/platform/host/window.cpp
+)
+
 # The report (what each map held and holds, and its pictures): core code like the first list,
 # for the host programs and the page. KVELDAR.COM leaves it out, for its 64 KB.
 set(KVELDAR_REPORT_SOURCES

@@ -11,6 +11,8 @@
 //       keys      read_key. host/key_table.h turns a host's key events into the PC's key
 //                 bytes; keys.h decodes keys from redirected input. A break ends the program
 //                 at once with break_status.
+//     A window backend takes show_now, read_key, start and end from host/window.h and
+//     supplies only its window system's calls there.
 //       console   bell, console_write.
 //     Its streams and file calls are stream.cpp's, over the raw files below.
 //   - start and end, around the core's run (below);

@@ -8,13 +8,13 @@
 // 4:3 would make rows 4, 4, 3, 4, 3 pixels high. Where the window is an exact multiple the
 // pass changes nothing and every pixel stays sharp.
 //
-// For a backend: keep the picture as 32-bit pixels with each colour channel in a byte of
-// its own, in the window's own order (SDL's ARGB8888 or XRGB8888, a Windows DIB section's
-// BGRX: the blend works on each byte alike). On each change of the window's size or the
-// picture's, take picture_rect, plan the Scaler for it, clear the window and draw the
-// whole source; when only some cells change (the text blink), draw just their box and
-// update the rectangle draw returns. The maps (across, down) are there for a backend that
-// would rather scale by itself.
+// For its user (host/window.cpp, which every window backend shares): keep the picture as
+// 32-bit pixels with each colour channel in a byte of its own, in the window's own order
+// (SDL's ARGB8888 or XRGB8888, a Windows DIB section's BGRX: the blend works on each byte
+// alike). On each change of the window's size or the picture's, take picture_rect, plan
+// the Scaler for it, clear the window and draw the whole source; when only some cells
+// change (the text blink), draw just their box and update the rectangle draw returns. The
+// maps (across, down) are there for a backend that would rather scale by itself.
 //
 // Plain C++ without SDL, Windows or emscripten headers, as the adapter is.
 #pragma once

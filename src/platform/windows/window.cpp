@@ -1,19 +1,13 @@
-// The Win32 window backend: the VGA screen in a window drawn with GDI, the keyboard as PC
-// key bytes through the one key table.
+// The Win32 window: the system's calls for the shared host window (host/window.h), which
+// does the rest, drawn with GDI, and the bell and console of the port.
 //
-// The core draws into the emulated adapter (host/adapter.h); the window shows its picture
-// whenever the core waits for a key, and while it works whenever the core asks (show_now),
-// at most every 50 ms. The picture is shown at 4:3, as a VGA monitor stretches it, by the
-// windows' one scaling rule (host/scale.h).
-//
-// A key wait sleeps in GetMessage; a text screen with blinking cells sets a timer for the
-// blink phase, so a waiting window uses no CPU between the phases.
+// A wait sleeps in GetMessage, or in MsgWaitForMultipleObjectsEx when a blinking text
+// screen needs the window woken at the next turn of the blink phase.
 #include "platform/windows/window.h"
 
 #include "platform/backend.h"
-#include "platform/host/adapter.h"
 #include "platform/host/key_table.h"
-#include "platform/host/scale.h"
+#include "platform/host/window.h"
 #include "platform/platform.h"
 #include "platform/windows/text.h"
 
@@ -25,108 +19,21 @@
 
 namespace {
 
-constexpr int default_width = 960;
-constexpr int default_height = 720;
-constexpr DWORD work_refresh_ms = 50; // how often show_now presents at most
-constexpr UINT_PTR blink_timer = 1;
 const wchar_t window_class[] = L"kveldar";
 
 HWND window;
-DWORD last_present;
-bool blink_timer_set;
 
 // Full screen: the window's style and place before it, to go back to.
 bool full_screen;
 LONG_PTR windowed_style;
 WINDOWPLACEMENT windowed_place;
 
-// The picture as 32-bit BGR pixels, and the window's client area drawn from it.
-uint32_t source[adapter::text_pixel_width * adapter::text_pixel_height];
-int source_width, source_height, shown_height;
-uint32_t *client_pixels; // client_width x client_height, top row first
+// The window's client area as 32-bit BGRX pixels, top row first.
+uint32_t *client_pixels;
 int client_width, client_height;
 
-// Bytes of keys already pressed and not yet read: an extended key is two bytes.
-uint8_t pending_keys[16];
-int pending_count;
-
-void push_key(uint8_t byte) {
-    if (pending_count < static_cast<int>(sizeof pending_keys)) {
-        pending_keys[pending_count++] = byte;
-    }
-}
-
-// A break (Ctrl+C, Ctrl+Break, closing the window) ends the program at the next key wait,
-// never in the middle of the core's work on the files.
-bool break_asked;
-
-void quit_as_break() {
-    exit(platform::backend::break_status);
-}
-
-bool blink_visible() {
-    return (GetTickCount() / adapter::blink_phase_ms) % 2 == 0;
-}
-
-scale::Scaler scaler;
-
-// Brings source[] up to date with the adapter, in the given blink phase.
-void build_source(bool visible) {
-    const adapter::Picture p = adapter::picture(visible);
-    uint32_t colours[256];
-    for (int i = 0; i < p.colours; ++i) {
-        colours[i] = static_cast<uint32_t>(p.palette[3 * i]) << 16 |
-                     static_cast<uint32_t>(p.palette[3 * i + 1]) << 8 | p.palette[3 * i + 2];
-    }
-    for (int i = 0; i < p.width * p.height; ++i) {
-        source[i] = colours[p.pixels[i]];
-    }
-    source_width = p.width;
-    source_height = p.height;
-    shown_height = p.shown_height;
-}
-
-// Draws the adapter's picture into client_pixels, black around it.
-void render() {
-    RECT client;
-    GetClientRect(window, &client);
-    const int width = client.right > 0 ? client.right : 1;
-    const int height = client.bottom > 0 ? client.bottom : 1;
-    if (width != client_width || height != client_height) {
-        free(client_pixels);
-        client_pixels = static_cast<uint32_t *>(
-            malloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
-        client_width = client_pixels != nullptr ? width : 0;
-        client_height = client_pixels != nullptr ? height : 0;
-    }
-    if (client_pixels == nullptr) {
-        return;
-    }
-    build_source(blink_visible());
-    memset(client_pixels, 0, static_cast<size_t>(client_width) * client_height * 4);
-    scaler.plan(source_width, source_height,
-                scale::picture_rect(client_width, client_height, source_width, shown_height));
-    scaler.draw(source, 0, 0, source_width, source_height, client_pixels, client_width * 4);
-}
-
-// A blinking text screen needs the window drawn again at each turn of the blink phase.
-void keep_blink_timer() {
-    const bool blinking = adapter::has_blinking();
-    if (blinking && !blink_timer_set) {
-        SetTimer(window, blink_timer, adapter::blink_phase_ms, nullptr);
-    } else if (!blinking && blink_timer_set) {
-        KillTimer(window, blink_timer);
-    }
-    blink_timer_set = blinking;
-}
-
-void present() {
-    render();
-    keep_blink_timer();
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
-    last_present = GetTickCount();
-}
+// Why the last start, open or wait failed: the system's code, kept at the failure.
+unsigned long last_error;
 
 void paint() {
     PAINTSTRUCT paint_info;
@@ -144,31 +51,6 @@ void paint() {
                           static_cast<UINT>(client_height), client_pixels, &info, DIB_RGB_COLORS);
     }
     EndPaint(window, &paint_info);
-}
-
-void toggle_full_screen() {
-    if (!full_screen) {
-        MONITORINFO monitor = {};
-        monitor.cbSize = sizeof monitor;
-        windowed_place.length = sizeof windowed_place;
-        if (!GetWindowPlacement(window, &windowed_place) ||
-            !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-            return;
-        }
-        windowed_style = GetWindowLongPtrW(window, GWL_STYLE);
-        SetWindowLongPtrW(window, GWL_STYLE, windowed_style & ~WS_OVERLAPPEDWINDOW);
-        SetWindowPos(window, HWND_TOP, monitor.rcMonitor.left, monitor.rcMonitor.top,
-                     monitor.rcMonitor.right - monitor.rcMonitor.left,
-                     monitor.rcMonitor.bottom - monitor.rcMonitor.top,
-                     SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
-    } else {
-        SetWindowLongPtrW(window, GWL_STYLE, windowed_style);
-        SetWindowPlacement(window, &windowed_place);
-        SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
-    }
-    full_screen = !full_screen;
-    present();
 }
 
 unsigned modifiers_held() {
@@ -189,22 +71,11 @@ bool on_key_down(WPARAM virtual_key, bool alt_held) {
         held |= key_table::alt;
     }
     const key_table::PcKey key = key_table::from_windows(static_cast<uint32_t>(virtual_key), held);
-    switch (key.action) {
-    case key_table::Action::key:
-        for (int i = 0; i < key.count; ++i) {
-            push_key(key.bytes[i]);
-        }
-        return true;
-    case key_table::Action::break_run:
-        break_asked = true;
-        return true;
-    case key_table::Action::full_screen:
-        toggle_full_screen();
-        return true;
-    case key_table::Action::none:
-        break;
+    if (key.action == key_table::Action::none) {
+        return false;
     }
-    return false;
+    host_window::key_down(key);
+    return true;
 }
 
 wchar_t high_surrogate;
@@ -222,16 +93,13 @@ void on_char(WPARAM unit) {
         code_point = 0x10000 + ((high_surrogate - 0xD800u) << 10) + (code_point - 0xDC00);
     }
     high_surrogate = 0;
-    uint8_t byte = 0;
-    if (key_table::from_unicode(code_point, &byte)) {
-        push_key(byte);
-    }
+    host_window::typed(code_point);
 }
 
 LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_CLOSE:
-        break_asked = true;
+        host_window::close();
         return 0;
     case WM_PAINT:
         paint();
@@ -240,12 +108,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         return 1; // paint() covers every pixel
     case WM_SIZE:
         if (window != nullptr) {
-            present();
-        }
-        return 0;
-    case WM_TIMER:
-        if (wparam == blink_timer) {
-            present();
+            host_window::exposed();
         }
         return 0;
     case WM_KEYDOWN:
@@ -273,89 +136,158 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-// Takes the next message in, waiting for one when wait is true; false when none was there.
-bool take_message(bool wait) {
-    MSG msg;
-    if (wait) {
-        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-            break_asked = true; // WM_QUIT: the window is gone
-            return false;
-        }
-    } else if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        return false;
+// Hands a message taken from the queue to the window.
+void dispatch(const MSG &msg) {
+    if (msg.message == WM_QUIT) {
+        host_window::close(); // the window is gone
+        return;
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    return true;
 }
 
 } // namespace
 
-namespace platform::backend {
+namespace host_window::system {
 
-namespace {
-
-// Why start failed: the system's code, kept at the failure.
-unsigned long start_error;
-
-} // namespace
-
-bool start() {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
+bool start(int *room_width, int *room_height) {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = window_procedure;
-    wc.hInstance = instance;
+    wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     wc.lpszClassName = window_class;
     if (RegisterClassExW(&wc) == 0) {
-        start_error = GetLastError();
+        last_error = GetLastError();
         return false;
     }
-    // The default size, or a smaller multiple of 320x240 where the screen has less room.
-    int width = default_width;
-    int height = default_height;
+    // The work area less room for the window's frame and title.
     RECT work;
     if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-        while (width > 320 &&
-               (width > work.right - work.left - 32 || height > work.bottom - work.top - 64)) {
-            width -= 320;
-            height -= 240;
-        }
+        *room_width = work.right - work.left - 32;
+        *room_height = work.bottom - work.top - 64;
     }
+    return true;
+}
+
+bool open(int width, int height) {
     const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT frame = {0, 0, width, height};
     AdjustWindowRect(&frame, style, FALSE);
     window = CreateWindowExW(0, window_class, L"kveldar", style, CW_USEDEFAULT, CW_USEDEFAULT,
                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                             instance, nullptr);
+                             GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
-        start_error = GetLastError();
+        last_error = GetLastError();
         return false;
     }
     ShowWindow(window, SW_SHOWNORMAL);
-    present();
     return true;
 }
 
-const char *start_failure() {
-    return windows_text::error_text(start_error);
+const char *failure() {
+    return windows_text::error_text(last_error);
 }
 
-void end(int, const char *) {
-    if (adapter::screen.mode != platform::mode_graphics) {
-        return;
+bool canvas(Canvas *out) {
+    RECT client;
+    GetClientRect(window, &client);
+    const int width = client.right > 0 ? client.right : 1;
+    const int height = client.bottom > 0 ? client.bottom : 1;
+    if (width != client_width || height != client_height) {
+        free(client_pixels);
+        client_pixels = static_cast<uint32_t *>(
+            malloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
+        client_width = client_pixels != nullptr ? width : 0;
+        client_height = client_pixels != nullptr ? height : 0;
     }
-    // As a DOS screen keeps its picture after the program: until a key or a close.
-    pending_count = 0;
-    present();
-    while (pending_count == 0 && !break_asked) {
-        take_message(true);
+    if (client_pixels == nullptr) {
+        return false;
+    }
+    *out =
+        Canvas{client_pixels, client_width * 4, client_width, client_height, Format{16, 8, 0, 0}};
+    return true;
+}
+
+void show(const scale::Rect *changed, int count) {
+    if (count == 0) {
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    for (int i = 0; i < count; ++i) {
+        const RECT r = {changed[i].x, changed[i].y, changed[i].x + changed[i].width,
+                        changed[i].y + changed[i].height};
+        InvalidateRect(window, &r, FALSE);
+    }
+    UpdateWindow(window);
+}
+
+void toggle_full_screen() {
+    if (!full_screen) {
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        windowed_place.length = sizeof windowed_place;
+        if (!GetWindowPlacement(window, &windowed_place) ||
+            !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+            return;
+        }
+        windowed_style = GetWindowLongPtrW(window, GWL_STYLE);
+        SetWindowLongPtrW(window, GWL_STYLE, windowed_style & ~WS_OVERLAPPEDWINDOW);
+        SetWindowPos(window, HWND_TOP, monitor.rcMonitor.left, monitor.rcMonitor.top,
+                     monitor.rcMonitor.right - monitor.rcMonitor.left,
+                     monitor.rcMonitor.bottom - monitor.rcMonitor.top,
+                     SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    } else {
+        SetWindowLongPtrW(window, GWL_STYLE, windowed_style);
+        SetWindowPlacement(window, &windowed_place);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    }
+    full_screen = !full_screen;
+    host_window::exposed();
+}
+
+uint32_t ticks() {
+    return GetTickCount();
+}
+
+Waited wait(int timeout_ms) {
+    MSG msg;
+    if (timeout_ms < 0) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) {
+            last_error = GetLastError();
+            return Waited::failed;
+        }
+        dispatch(msg);
+        return Waited::event;
+    }
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(timeout_ms),
+                                                       QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_TIMEOUT) {
+            return Waited::timed_out;
+        }
+        if (woke == WAIT_FAILED) {
+            last_error = GetLastError();
+            return Waited::failed;
+        }
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            return Waited::event; // a message sent to the window, handled by the peek
+        }
+    }
+    dispatch(msg);
+    return Waited::event;
+}
+
+void take_events() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        dispatch(msg);
     }
 }
 
-} // namespace platform::backend
+} // namespace host_window::system
 
 namespace windows_window {
 
@@ -370,34 +302,6 @@ void ask_break() {
 } // namespace windows_window
 
 namespace platform {
-
-void maps_written() {}
-
-void show_now() {
-    // The core may call this thousands of times; the window takes what a person can see,
-    // and its messages are taken in so that the system does not think it hangs.
-    if (GetTickCount() - last_present >= work_refresh_ms) {
-        while (take_message(false)) {
-        }
-        present();
-    }
-}
-
-uint8_t read_key() {
-    if (pending_count == 0 && !break_asked) {
-        present();
-        while (pending_count == 0 && !break_asked) {
-            take_message(true);
-        }
-    }
-    if (break_asked) {
-        quit_as_break();
-    }
-    const uint8_t byte = pending_keys[0];
-    --pending_count;
-    memmove(pending_keys, pending_keys + 1, static_cast<size_t>(pending_count));
-    return byte;
-}
 
 void bell() {
     MessageBeep(MB_OK);

@@ -1,5 +1,5 @@
-// The Win32 window backend's own call, for kveldar.exe's main; the rest is the port
-// (backend.h).
+// The Win32 window's own call, for kveldar.exe's main; the rest is the shared window's
+// system calls (host/window.h) and the port (backend.h).
 #pragma once
 
 namespace windows_window {
