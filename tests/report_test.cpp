@@ -82,40 +82,41 @@ void open_report(const std::vector<Lump> &lumps) {
 TEST(Report, KindsAndWhatAPlayerMeetsOnUltraViolence) {
     struct Case {
         int16_t type, flags;
-        report::Kind kind;
+        doom::Kind kind;
         bool counted;
     };
     const Case cases[] = {
-        {3004, 7, report::Kind::monster, true},
-        {3003, 4, report::Kind::monster, true},
-        {3001, 3, report::Kind::monster, false},  // easy and medium skills only
-        {3001, 23, report::Kind::monster, false}, // multiplayer only
-        {2012, 7, report::Kind::item, true},
-        {8, 7, report::Kind::item, true}, // backpack
-        {2001, 4, report::Kind::weapon, true},
-        {13, 7, report::Kind::key, true},
-        {40, 7, report::Kind::key, true},
-        {1, 0, report::Kind::player_start, true}, // starts count whatever their flags
-        {4, 16, report::Kind::player_start, true},
-        {11, 16, report::Kind::deathmatch_start, true},
-        {14, 7, report::Kind::teleport_destination, true},
-        {2035, 7, report::Kind::barrel, true},
-        {48, 7, report::Kind::other, true}, // a tall techno column
-        {-1, 7, report::Kind::other, true},
+        {3004, 7, doom::Kind::monster, true},
+        {3003, 4, doom::Kind::monster, true},
+        {3001, 3, doom::Kind::monster, false},  // easy and medium skills only
+        {3001, 23, doom::Kind::monster, false}, // multiplayer only
+        {2012, 7, doom::Kind::item, true},
+        {8, 7, doom::Kind::item, true}, // backpack
+        {2001, 4, doom::Kind::weapon, true},
+        {13, 7, doom::Kind::key, true},
+        {40, 7, doom::Kind::key, true},
+        {1, 0, doom::Kind::player_start, true}, // starts count whatever their flags
+        {4, 16, doom::Kind::player_start, true},
+        {11, 16, doom::Kind::deathmatch_start, true},
+        {14, 7, doom::Kind::teleport_destination, true},
+        {2035, 7, doom::Kind::barrel, true},
+        {48, 7, doom::Kind::other, true}, // a tall techno column
+        {-1, 7, doom::Kind::other, true},
     };
     for (const Case &c : cases) {
-        int monster = 0;
-        EXPECT_EQ(report::kind_of(c.type, &monster), c.kind) << c.type;
-        EXPECT_EQ(monster >= 0, c.kind == report::Kind::monster) << c.type;
+        const int thing = doom::find(c.type);
+        EXPECT_EQ(doom::kind_of(c.type), c.kind) << c.type;
+        EXPECT_EQ(thing >= 0 && thing < doom::monster_count, c.kind == doom::Kind::monster)
+            << c.type;
         EXPECT_EQ(report::counted(c.type, c.flags), c.counted) << c.type << " " << c.flags;
     }
     // Every type the rules can make is a monster with DOOM's spawn health.
     const std::pair<int16_t, uint32_t> ladder[] = {{3004, 20},  {9, 30},   {3001, 60},
                                                    {3002, 150}, {58, 150}, {3003, 1000}};
     for (const auto &[type, health] : ladder) {
-        int m = -1;
-        ASSERT_EQ(report::kind_of(type, &m), report::Kind::monster);
-        EXPECT_EQ(report::monsters[m].hit_points, health) << type;
+        const int m = doom::find(type);
+        ASSERT_EQ(doom::kind_of(type), doom::Kind::monster);
+        EXPECT_EQ(doom::things[m].health, health) << type;
     }
 }
 
@@ -137,15 +138,15 @@ TEST(Report, CountsBothSidesAndTheEpisode) {
     ASSERT_EQ(report::tally(), episode::Status::ok);
     const report::Tally &before = report::maps[0].side[report::before];
     const report::Tally &now = report::maps[0].side[report::now];
-    EXPECT_EQ(before.of_kind[int(report::Kind::monster)], 2u);
+    EXPECT_EQ(before.of_kind[int(doom::Kind::monster)], 2u);
     EXPECT_EQ(before.hit_points, 120u);
-    EXPECT_EQ(before.of_kind[int(report::Kind::item)], 1u);
-    EXPECT_EQ(now.of_kind[int(report::Kind::monster)], 3u);
+    EXPECT_EQ(before.of_kind[int(doom::Kind::item)], 1u);
+    EXPECT_EQ(now.of_kind[int(doom::Kind::monster)], 3u);
     EXPECT_EQ(now.hit_points, 1000u + 60 + 150);
-    EXPECT_EQ(now.of_kind[int(report::Kind::item)], 0u);
+    EXPECT_EQ(now.of_kind[int(doom::Kind::item)], 0u);
     EXPECT_FALSE(report::maps[1].present);
     EXPECT_TRUE(report::maps[2].present);
-    EXPECT_EQ(report::episode_totals[report::now].of_kind[int(report::Kind::player_start)], 1u);
+    EXPECT_EQ(report::episode_totals[report::now].of_kind[int(doom::Kind::player_start)], 1u);
     EXPECT_EQ(report::episode_totals[report::now].hit_points, 1210u);
     report::close();
     EXPECT_EQ(fake::open_handles(), 0);

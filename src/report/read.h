@@ -1,0 +1,33 @@
+// The report's reading: the WAD and KVELDAR.BAK opened for reading only, and each map's
+// records of either side as first saved (KVELDAR.BAK, else the WAD's own while there is no
+// backup yet) or as the WAD holds them now. Nothing here writes a file.
+#pragma once
+
+#include "episode/episode.h"
+
+#include <stdint.h>
+
+namespace report {
+
+// The two sides of every count: as first saved, and as the WAD holds them now.
+enum Side : uint8_t { before = 0, now = 1 };
+constexpr int sides = 2;
+
+// Whether KVELDAR.BAK was found and gives the before side; false: the WAD's own.
+extern bool backup_found;
+
+// Opens the WAD for reading only (doom1.wad, else doom.wad, or wad_name), checks its maps
+// as a run would, and opens KVELDAR.BAK when there is one that fits. Returns 1 when no WAD
+// could be opened, else 0 with *status the refusal a run would make (Status::ok when it
+// would not refuse). Whatever it returns, close() ends it.
+int16_t open(const char *wad_name, episode::Status *status);
+
+// Map j's (1..9) records of one side into buffer (episode::things_buffer_bytes of room),
+// *count the number of whole records. False when the map is missing or its records
+// could not be read.
+bool read_records(int16_t j, Side side, uint8_t *buffer, uint32_t *count);
+
+// Closes the WAD and the backup.
+void close();
+
+} // namespace report
