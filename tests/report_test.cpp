@@ -77,6 +77,100 @@ void open_report(const std::vector<Lump> &lumps) {
     ASSERT_EQ(status, episode::Status::ok);
 }
 
+// E1M1 and E1M3, E1M2 and E1M4..E1M9 missing, with a KVELDAR.BAK: on E1M1 a baron, demons
+// and an imp where two imps, a medikit, a shotgun and a column were first saved; E1M3 the
+// same on both sides.
+void open_small_episode() {
+    const Bytes was = things_of({{0, 0, 3001, 7},
+                                 {9, 9, 3001, 7},
+                                 {5, 5, 2012, 7},
+                                 {1, 1, 3001, 3},
+                                 {2, 2, 2001, 7},
+                                 {3, 3, 5, 7},
+                                 {4, 4, 1, 0},
+                                 {6, 6, 48, 7}});
+    const Bytes is = things_of({{0, 0, 3003, 7},
+                                {9, 9, 3001, 7},
+                                {5, 5, 3002, 7},
+                                {1, 1, 3001, 3},
+                                {2, 2, 3002, 7},
+                                {3, 3, 5, 7},
+                                {4, 4, 1, 0},
+                                {6, 6, 3002, 7}});
+    const Bytes third =
+        things_of({{0, 0, 1, 7}, {1, 1, 9, 7}, {2, 2, 2035, 7}, {3, 3, 14, 7}, {4, 4, 11, 16}});
+    std::vector<Lump> lumps = one_map(is, room_lines, room_vertexes);
+    lumps.push_back({"E1M3", {}});
+    lumps.push_back({"THINGS", third});
+    Bytes backup = was;
+    backup.insert(backup.end(), third.begin(), third.end());
+    fake::files["KVELDAR.BAK"].bytes = backup;
+    open_report(lumps);
+}
+
+// Its text: labels padded, numbers right-aligned under "before" and "now".
+const std::string small_episode_text =
+    "Objects a player meets on Ultra-Violence in single player, before -> now\n"
+    "before: as saved in KVELDAR.BAK; now: as the WAD holds them\n"
+    "\n"
+    "E1M1                       before ->     now\n"
+    "  imp                           2 ->       1\n"
+    "  demon                         0 ->       3\n"
+    "  baron of hell                 0 ->       1\n"
+    "  monsters                      2 ->       5\n"
+    "  hit points                  120 ->    1510\n"
+    "  items                         1 ->       0\n"
+    "  weapons                       1 ->       0\n"
+    "  keys                          1 ->       1\n"
+    "  player starts                 1 ->       1\n"
+    "  deathmatch starts             0 ->       0\n"
+    "  teleport destinations         0 ->       0\n"
+    "  barrels                       0 ->       0\n"
+    "  other objects                 1 ->       0\n"
+    "\n"
+    "E1M2  not in this WAD\n"
+    "\n"
+    "E1M3                       before ->     now\n"
+    "  shotgun guy                   1 ->       1\n"
+    "  monsters                      1 ->       1\n"
+    "  hit points                   30 ->      30\n"
+    "  items                         0 ->       0\n"
+    "  weapons                       0 ->       0\n"
+    "  keys                          0 ->       0\n"
+    "  player starts                 1 ->       1\n"
+    "  deathmatch starts             1 ->       1\n"
+    "  teleport destinations         1 ->       1\n"
+    "  barrels                       1 ->       1\n"
+    "  other objects                 0 ->       0\n"
+    "\n"
+    "E1M4  not in this WAD\n"
+    "\n"
+    "E1M5  not in this WAD\n"
+    "\n"
+    "E1M6  not in this WAD\n"
+    "\n"
+    "E1M7  not in this WAD\n"
+    "\n"
+    "E1M8  not in this WAD\n"
+    "\n"
+    "E1M9  not in this WAD\n"
+    "\n"
+    "E1M1-E1M9                  before ->     now\n"
+    "  shotgun guy                   1 ->       1\n"
+    "  imp                           2 ->       1\n"
+    "  demon                         0 ->       3\n"
+    "  baron of hell                 0 ->       1\n"
+    "  monsters                      3 ->       6\n"
+    "  hit points                  150 ->    1540\n"
+    "  items                         1 ->       0\n"
+    "  weapons                       1 ->       0\n"
+    "  keys                          1 ->       1\n"
+    "  player starts                 2 ->       2\n"
+    "  deathmatch starts             1 ->       1\n"
+    "  teleport destinations         1 ->       1\n"
+    "  barrels                       1 ->       1\n"
+    "  other objects                 1 ->       0\n";
+
 } // namespace
 
 TEST(Report, KindsAndWhatAPlayerMeetsOnUltraViolence) {
@@ -169,6 +263,126 @@ TEST(Report, RefusesWhatARunWouldRefuseAndWritesNothing) {
     EXPECT_EQ(fake::files.size(), files.size());
     EXPECT_EQ(fake::files["KVELDAR.BAK"].bytes, files.at("KVELDAR.BAK").bytes);
     EXPECT_EQ(fake::open_handles(), 0);
+}
+
+TEST(ReportText, AlignedWithTheMissingMapsAndNothingWhenItDoesNotFit) {
+    open_small_episode();
+    ASSERT_TRUE(report::backup_found);
+    ASSERT_EQ(report::tally(), episode::Status::ok);
+    static char json[report::text_capacity];
+    const uint32_t json_length = report::write_json(json, sizeof json);
+    ASSERT_GT(json_length, 0u);
+    const uint32_t text_length = static_cast<uint32_t>(small_episode_text.size());
+    struct Case {
+        const char *what;
+        report::Format format;
+        uint32_t capacity;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"text, room to spare", report::Format::text, report::text_capacity, true},
+        {"text, room for its NUL", report::Format::text, text_length + 1, true},
+        {"text, one byte short", report::Format::text, text_length, false},
+        {"text, one byte", report::Format::text, 1, false},
+        {"text, no room", report::Format::text, 0, false},
+        {"JSON, room for its NUL", report::Format::json, json_length + 1, true},
+        {"JSON, one byte short", report::Format::json, json_length, false},
+    };
+    for (const Case &c : cases) {
+        // Guard bytes after the capacity: a writer never goes past it.
+        std::vector<char> out(c.capacity + 16, '#');
+        const bool json_format = c.format == report::Format::json;
+        const uint32_t length = json_format ? report::write_json(out.data(), c.capacity)
+                                            : report::write_text(out.data(), c.capacity);
+        if (c.fits) {
+            EXPECT_EQ(std::string(out.data()), json_format ? std::string(json) : small_episode_text)
+                << c.what;
+            EXPECT_EQ(length, json_format ? json_length : text_length) << c.what;
+        } else {
+            EXPECT_EQ(length, 0u) << c.what;
+            if (c.capacity > 0) {
+                EXPECT_EQ(out[0], 0) << c.what << ": an empty text";
+            }
+        }
+        EXPECT_EQ(std::string(out.data() + c.capacity, 16), std::string(16, '#')) << c.what;
+    }
+    report::close();
+}
+
+TEST(ReportFlow, EachEndCallsTheHooksItShouldAndClosesEveryFile) {
+    // What the hooks saw: the report written, then each map's picture or why not.
+    struct Seen {
+        std::string written;
+        std::vector<std::string> pictures;
+        int stop_at; // the call that returns false: 1 the report, 2.. the maps; 0 none
+        int calls;
+    };
+    const auto written = [](const char *out, uint32_t length, void *context) {
+        Seen &seen = *static_cast<Seen *>(context);
+        EXPECT_EQ(strlen(out), length);
+        seen.written = out;
+        return ++seen.calls != seen.stop_at;
+    };
+    const auto picture = [](int16_t j, const char *skipped, void *context) {
+        Seen &seen = *static_cast<Seen *>(context);
+        seen.pictures.push_back("E1M" + std::to_string(j) + " " +
+                                (skipped != nullptr ? skipped : "drawn"));
+        return ++seen.calls != seen.stop_at;
+    };
+    const std::vector<std::string> every_map = {"E1M1 drawn",
+                                                "E1M2 is not in this WAD",
+                                                "E1M3 has no LINEDEFS lump",
+                                                "E1M4 is not in this WAD",
+                                                "E1M5 is not in this WAD",
+                                                "E1M6 is not in this WAD",
+                                                "E1M7 is not in this WAD",
+                                                "E1M8 is not in this WAD",
+                                                "E1M9 is not in this WAD"};
+    struct Case {
+        const char *what;
+        const char *backup; // nullptr: the small episode's
+        uint32_t capacity;
+        int stop_at;
+        report::Ended ended;
+        episode::Status refusal;
+        bool written;
+        size_t pictures;
+    };
+    const Case cases[] = {
+        {"done", nullptr, report::text_capacity, 0, report::Ended::done, episode::Status::ok, true,
+         9},
+        {"too long", nullptr, 100, 0, report::Ended::too_long, episode::Status::ok, false, 0},
+        {"stopped after the report", nullptr, report::text_capacity, 1, report::Ended::stopped,
+         episode::Status::ok, true, 0},
+        {"stopped at E1M2", nullptr, report::text_capacity, 3, report::Ended::stopped,
+         episode::Status::ok, true, 2},
+        {"refused", "a backup of another size", report::text_capacity, 0, report::Ended::refused,
+         episode::Status::backup_mismatch, false, 0},
+        {"no WAD", "", report::text_capacity, 0, report::Ended::no_wad, episode::Status::ok, false,
+         0},
+    };
+    for (const Case &c : cases) {
+        fake::reset();
+        open_small_episode();
+        report::close();
+        if (c.backup != nullptr && c.backup[0] != 0) {
+            fake::files["KVELDAR.BAK"].bytes = Bytes(c.backup, c.backup + strlen(c.backup));
+        } else if (c.backup != nullptr) {
+            fake::files.erase("doom1.wad");
+        }
+        Seen seen = {"", {}, c.stop_at, 0};
+        std::vector<char> out(c.capacity);
+        const report::Request asked = {
+            nullptr, report::Format::text, out.data(), c.capacity, written, picture, &seen};
+        const report::Outcome outcome = report::run(asked);
+        EXPECT_EQ(outcome.ended, c.ended) << c.what;
+        EXPECT_EQ(outcome.refusal, c.refusal) << c.what;
+        EXPECT_EQ(seen.written, c.written ? small_episode_text : "") << c.what;
+        EXPECT_EQ(seen.pictures,
+                  std::vector<std::string>(every_map.begin(), every_map.begin() + c.pictures))
+            << c.what;
+        EXPECT_EQ(fake::open_handles(), 0) << c.what;
+    }
 }
 
 TEST(MapPicture, SquareRoomWithItsObjectsOnBothSides) {
