@@ -7,7 +7,8 @@ namespace report {
 
 namespace {
 
-Outcome made(const Request &request) {
+// Everything but the closing.
+Outcome steps(const Request &request) {
     episode::Status status = episode::Status::ok;
     if (open(request.wad_name, &status) != 0) {
         return {Ended::no_wad, episode::Status::ok};
@@ -40,7 +41,7 @@ Outcome made(const Request &request) {
 } // namespace
 
 Outcome run(const Request &request) {
-    const Outcome outcome = made(request);
+    const Outcome outcome = steps(request);
     close();
     return outcome;
 }
