@@ -8,6 +8,7 @@ set(KVELDAR_CORE_SOURCES
     src/episode/episode.cpp
     src/episode/rules.cpp
     src/wad/wad.cpp
+    src/wad/doom.cpp
     src/display/screen.cpp
     src/display/picture.cpp
     src/display/title.cpp
@@ -46,5 +47,8 @@ set(KVELDAR_HOST_WINDOW_SOURCES
 # for the host programs and the page. KVELDAR.COM leaves it out, for its 64 KB.
 set(KVELDAR_REPORT_SOURCES
     src/report/report.cpp
+    src/report/read.cpp
+    src/report/count.cpp
+    src/report/write.cpp
     src/report/map_picture.cpp
 )

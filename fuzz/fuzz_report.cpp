@@ -2,7 +2,6 @@
 // first two bytes (little-endian) give the backup's length, the backup follows, the rest is
 // the WAD. The report must only read: both files keep their bytes, no stream stays open.
 #include "fuzz_common.h"
-#include "report/map_picture.h"
 #include "report/report.h"
 
 #include <vector>
@@ -21,18 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!backup.empty()) {
         fake::files["KVELDAR.BAK"].bytes = backup;
     }
-    episode::Outcome outcome = {};
-    if (report::open(nullptr, &outcome) == 0 && outcome.ok() &&
-        report::tally() == episode::Status::ok) {
-        static char text[report::text_capacity];
-        fuzz::require(report::write_text(text, sizeof text) > 0, "the text did not fit");
-        fuzz::require(report::write_json(text, sizeof text) > 0, "the JSON did not fit");
-        for (int16_t j = 1; j <= episode::map_count; ++j) {
-            report::draw_map(j);
-        }
+    // Both writers, each through the whole flow with every picture drawn.
+    static char text[report::text_capacity];
+    for (const report::Format format : {report::Format::text, report::Format::json}) {
+        const report::Request asked = {
+            nullptr,     format,  text,
+            sizeof text, nullptr, [](int16_t, const char *, void *) { return true; },
+            nullptr,
+        };
+        fuzz::require(report::run(asked).status != episode::Status::report_too_long,
+                      "the report did not fit");
+        fuzz::require(fake::open_handles() == 0, "a stream left open");
     }
-    report::close();
-    fuzz::require(fake::open_handles() == 0, "a stream left open");
     fuzz::require(fake::files["doom1.wad"].bytes == wad, "the report changed the WAD");
     fuzz::require(backup.empty() ? fake::files.count("KVELDAR.BAK") == 0
                                  : fake::files["KVELDAR.BAK"].bytes == backup,

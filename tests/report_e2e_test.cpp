@@ -2,6 +2,7 @@
 // against counts made here from the records, its text against its JSON.
 #include "support/headless_run.h"
 #include "support/wad_image.h"
+#include "wad/doom.h"
 
 #include <gtest/gtest.h>
 
@@ -110,18 +111,6 @@ Json parse_json(const std::string &text) {
 
 // ---- Counting here, from the records ---------------------------------------------------
 
-const std::map<int16_t, std::pair<std::string, uint32_t>> monster_health = {
-    {3004, {"zombieman", 20}},        {9, {"shotgun guy", 30}},        {3001, {"imp", 60}},
-    {3002, {"demon", 150}},           {58, {"spectre", 150}},          {3006, {"lost soul", 100}},
-    {3005, {"cacodemon", 400}},       {3003, {"baron of hell", 1000}}, {16, {"cyberdemon", 4000}},
-    {7, {"spider mastermind", 3000}},
-};
-const std::set<int16_t> items = {2007, 2048, 2008, 2049, 2010, 2046, 2047, 17,
-                                 8,    2011, 2012, 2014, 2015, 2018, 2019, 2013,
-                                 2022, 2023, 2024, 2025, 2026, 2045, 83};
-const std::set<int16_t> weapons = {2001, 82, 2002, 2003, 2004, 2005, 2006};
-const std::set<int16_t> keys = {5, 6, 13, 38, 39, 40};
-
 struct Counts {
     std::map<std::string, uint32_t> monsters;
     std::map<std::string, uint32_t> other; // by the JSON's keys
@@ -140,26 +129,41 @@ Counts count_records(const uint8_t *records, size_t n) {
         const int16_t flags = wad::read_s16(r, ThingRecord::flags_at);
         if (type >= 1 && type <= 4) {
             ++c.other["player_starts"];
-        } else if (type == 11) {
+            continue;
+        }
+        if (type == 11) {
             ++c.other["deathmatch_starts"];
-        } else if ((flags & 4) == 0 || (flags & 16) != 0) {
+            continue;
+        }
+        if ((flags & 4) == 0 || (flags & 16) != 0) {
             continue; // not on Ultra-Violence in single player
-        } else if (monster_health.count(type) != 0) {
-            ++c.monsters[monster_health.at(type).first];
+        }
+        // The kinds, names and spawn health from the program's table of thing types.
+        const int thing = doom::find(type);
+        switch (thing < 0 ? doom::Kind::other : doom::things[thing].kind) {
+        case doom::Kind::monster:
+            ++c.monsters[doom::things[thing].name];
             ++c.other["monster_total"];
-            c.other["hit_points"] += monster_health.at(type).second;
-        } else if (items.count(type) != 0) {
+            c.other["hit_points"] += doom::things[thing].health;
+            break;
+        case doom::Kind::item:
             ++c.other["items"];
-        } else if (weapons.count(type) != 0) {
+            break;
+        case doom::Kind::weapon:
             ++c.other["weapons"];
-        } else if (keys.count(type) != 0) {
+            break;
+        case doom::Kind::key:
             ++c.other["keys"];
-        } else if (type == 14) {
+            break;
+        case doom::Kind::teleport_destination:
             ++c.other["teleport_destinations"];
-        } else if (type == 2035) {
+            break;
+        case doom::Kind::barrel:
             ++c.other["barrels"];
-        } else {
+            break;
+        default:
             ++c.other["other"];
+            break;
         }
     }
     return c;

@@ -2,6 +2,7 @@
 #include "episode/rules.h"
 
 #include "support/wad_image.h"
+#include "wad/doom.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@ using namespace episode;
 
 namespace {
 
-constexpr int16_t weapon = 2001, medikit = 2012, health_bonus = 2014;
+constexpr int16_t weapon = doom::number(doom::shotgun), medikit = doom::number(doom::medikit),
+                  health_bonus = doom::number(doom::health_bonus);
 
 int16_t transform(int16_t type, int16_t choice, int16_t &rank) {
     wad_image::Bytes record = wad_image::things({type});

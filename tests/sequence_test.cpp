@@ -341,6 +341,8 @@ TEST(FailureTexts, EveryFailureHasWordsThatNameWhatFailed) {
         {Status::wad_not_found, ".WAD", "/games", false},
         {Status::wad_not_opened, ".WAD", "/games", false},
         {Status::report_not_opened, nullptr, "/games", false},
+        {Status::report_too_long, nullptr, "report", false},
+        {Status::report_stopped, nullptr, "report", false},
     };
     const failure_texts::Names host_names = {"/games", nullptr, "/games/doom1.wad",
                                              "/games/KVELDAR.BAK"};

@@ -16,6 +16,7 @@
 
 #include "display/screen.h"
 #include "episode/rules.h"
+#include "wad/doom.h"
 #include "wad/wad.h"
 
 namespace episode {
@@ -75,13 +76,6 @@ char *put_number(char *out, int16_t value, int width) {
         *out++ = *text++;
     }
     return out;
-}
-
-void map_name(int16_t j, char *out) {
-    out[0] = 'E';
-    out[1] = '1';
-    out[2] = 'M';
-    *put_number(out + 3, j, 1) = 0;
 }
 
 struct Span {
@@ -317,14 +311,14 @@ Status open_backup_if_any(uint32_t total_records, bool *found, Outcome &outcome)
 }
 
 int16_t check_things(int16_t j, wad::LumpEntry *lump) {
-    char name[8];
-    map_name(j, name);
+    char name[doom::map_name_bytes];
+    doom::map_name(j, name);
     return wad::check_lump_from(wad::check_lump(name), "THINGS", lump);
 }
 
 int16_t locate_things(int16_t j, wad::LumpEntry *lump) {
-    char name[8];
-    map_name(j, name);
+    char name[doom::map_name_bytes];
+    doom::map_name(j, name);
     const int16_t marker = wad::find_lump(name);
     return wad::find_lump_from(marker, "THINGS", lump);
 }

@@ -1,26 +1,56 @@
 // The thing transformation rules.
 #include "episode/rules.h"
 
+#include "wad/doom.h"
+
 namespace episode {
 
-const int16_t monster_ladder[ladder_size] = {
-    2035, // explosive barrel
-    3004, // former human
-    9,    // former sergeant
-    3001, // imp
-    3002, // demon
-    58,   // spectre
-    3003, // baron of hell
+constexpr int16_t monster_ladder[ladder_size] = {
+    doom::number(doom::barrel),        doom::number(doom::zombieman),
+    doom::number(doom::shotgun_guy),   doom::number(doom::imp),
+    doom::number(doom::demon),         doom::number(doom::spectre),
+    doom::number(doom::baron_of_hell),
 };
 
-const int16_t protected_types[ladder_size] = {
-    1, 2, 3,  4, // player starts
-    5, 6, 13,    // blue, yellow and red keycards
+constexpr int16_t protected_types[ladder_size] = {
+    doom::number(doom::player_1_start), doom::number(doom::player_2_start),
+    doom::number(doom::player_3_start), doom::number(doom::player_4_start),
+    doom::number(doom::blue_keycard),   doom::number(doom::yellow_keycard),
+    doom::number(doom::red_keycard),
 };
 
 int16_t running_rank;
 
 namespace {
+
+// The table's facts, checked as the program compiles: the barrel, then monsters weakest
+// first; the protected types are player starts and keys.
+constexpr bool ladder_climbs() {
+    if (doom::kind_of(monster_ladder[0]) != doom::Kind::barrel) {
+        return false;
+    }
+    for (int k = 1; k < ladder_size; ++k) {
+        const int t = doom::find(monster_ladder[k]);
+        if (t < 0 || doom::things[t].kind != doom::Kind::monster ||
+            (k > 1 &&
+             doom::things[t].health < doom::things[doom::find(monster_ladder[k - 1])].health)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(ladder_climbs(), "the ladder is the barrel, then monsters weakest first");
+
+constexpr bool protects_starts_and_keys() {
+    for (const int16_t type : protected_types) {
+        const doom::Kind kind = doom::kind_of(type);
+        if (kind != doom::Kind::player_start && kind != doom::Kind::key) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(protects_starts_and_keys(), "only player starts and keys are protected");
 
 constexpr int16_t protected_category = -1;
 constexpr int16_t ordinary_category = 0;

@@ -117,6 +117,9 @@ constexpr Row rows[] = {
     {Status::wad_not_opened, "Error opening .WAD file.\n", nullptr,
      HOST_LINE("cannot open %f for reading and writing%r"), nullptr},
     {Status::report_not_opened, "", nullptr, HOST_LINE("cannot open %f for reading%r"), nullptr},
+    {Status::report_too_long, "", nullptr, HOST_LINE("the report does not fit in its room"),
+     nullptr},
+    {Status::report_stopped, "", nullptr, HOST_LINE("the report was stopped part way"), nullptr},
 };
 
 #undef HOST_LINE

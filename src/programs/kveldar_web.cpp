@@ -26,6 +26,12 @@ char report_text[2 * report::text_capacity];
 uint8_t pictures[episode::map_count][report::picture_width * report::picture_height];
 const char *skipped[episode::map_count];
 
+bool keep_picture(int16_t j, const char *why, void *) {
+    skipped[j - 1] = why;
+    memcpy(pictures[j - 1], report::map_picture, sizeof pictures[j - 1]);
+    return true;
+}
+
 } // namespace
 
 // The page's calls into the program for the report (written down in program.js, with the
@@ -37,30 +43,23 @@ extern "C" {
 // refusal a run would make in kveldar_report_text(); 3 when the JSON did not fit.
 EMSCRIPTEN_KEEPALIVE int kveldar_report() {
     report_text[0] = 0;
-    episode::Outcome outcome = {};
-    if (report::open(nullptr, &outcome) != 0) {
-        report::close();
+    const report::Request asked = {
+        nullptr, report::Format::json, report_text, sizeof report_text,
+        nullptr, keep_picture,         nullptr,
+    };
+    const episode::Outcome outcome = report::run(asked);
+    switch (outcome.status) {
+    case episode::Status::ok:
+    case episode::Status::report_stopped: // keep_picture never stops it
+        return 0;
+    case episode::Status::no_wad:
         return 1;
-    }
-    if (outcome.ok()) {
-        outcome.status = report::tally();
-    }
-    if (!outcome.ok()) {
-        report::close();
-        const char *refusal = sequence::refusal_text(outcome);
-        strncpy(report_text, refusal, sizeof report_text - 1);
+    case episode::Status::report_too_long:
+        return 3;
+    default:
+        strncpy(report_text, sequence::refusal_text(outcome), sizeof report_text - 1);
         return 2;
     }
-    if (report::write_json(report_text, sizeof report_text) == 0) {
-        report::close();
-        return 3;
-    }
-    for (int16_t j = 1; j <= episode::map_count; ++j) {
-        skipped[j - 1] = report::draw_map(j);
-        memcpy(pictures[j - 1], report::map_picture, sizeof pictures[j - 1]);
-    }
-    report::close();
-    return 0;
 }
 
 // The host programs' line for a folder without a WAD (the one table of failure texts), with

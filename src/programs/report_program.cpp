@@ -6,6 +6,7 @@
 #include "platform/host/png.h"
 #include "report/map_picture.h"
 #include "report/report.h"
+#include "wad/doom.h"
 
 #include <errno.h>
 
@@ -17,6 +18,13 @@ namespace report_program {
 namespace {
 
 char text[report::text_capacity];
+
+// What the report's hooks need.
+struct Printing {
+    const char *program;
+    const char *pictures; // the folder for the pictures, or nullptr
+    bool folder_ready;
+};
 
 // The folder for the pictures: made when missing. False, having said why, when it cannot
 // be used.
@@ -30,25 +38,37 @@ bool pictures_folder(const char *program, const char *dir) {
     return false;
 }
 
-// Draws and writes every map's picture; a map that cannot be drawn is named and skipped.
-bool write_pictures(const char *program, const char *dir) {
-    if (!pictures_folder(program, dir)) {
-        return false;
-    }
-    for (int16_t j = 1; j <= episode::map_count; ++j) {
-        const char *why = report::draw_map(j);
-        if (why != nullptr) {
-            std::fprintf(stderr, "%s: E1M%d %s; no picture of it\n", program, j, why);
-            continue;
-        }
-        char path[host_files::path_max];
-        std::snprintf(path, sizeof path, "%s/E1M%d.png", dir, j);
-        if (!png_file::write_indexed(path, report::picture_width, report::picture_height,
-                                     report::map_picture, report::picture_palette,
-                                     report::colour_count)) {
-            std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, std::strerror(errno));
+// The report on standard output.
+bool print(const char *out, uint32_t length, void *) {
+    std::fwrite(out, 1, length, stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+// Writes map j's picture into the folder, made on the first; a map that cannot be drawn is
+// named and skipped.
+bool write_picture(int16_t j, const char *skipped, void *context) {
+    Printing &printing = *static_cast<Printing *>(context);
+    if (!printing.folder_ready) {
+        if (!pictures_folder(printing.program, printing.pictures)) {
             return false;
         }
+        printing.folder_ready = true;
+    }
+    char name[doom::map_name_bytes];
+    doom::map_name(j, name);
+    if (skipped != nullptr) {
+        std::fprintf(stderr, "%s: %s %s; no picture of it\n", printing.program, name, skipped);
+        return true;
+    }
+    char path[host_files::path_max];
+    std::snprintf(path, sizeof path, "%s/%s.png", printing.pictures, name);
+    if (!png_file::write_indexed(path, report::picture_width, report::picture_height,
+                                 report::map_picture, report::picture_palette,
+                                 report::colour_count)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", printing.program, path,
+                     std::strerror(errno));
+        return false;
     }
     return true;
 }
@@ -60,37 +80,23 @@ int run(const char *program, const host_program::Request &request) {
     if (!host_program::use_path(program, request.path, &wad_name)) {
         return sequence::exit_failed;
     }
-    episode::Outcome outcome = {};
-    if (report::open(wad_name, &outcome) != 0) {
-        const host_files::Failure *why = host_files::last_failure();
-        episode::Outcome not_opened = {};
-        not_opened.status = episode::Status::no_wad;
-        if (why != nullptr) {
-            not_opened.status = episode::Status::report_not_opened;
-            host_program::say(program, not_opened, {why->path, why->reason, nullptr, nullptr});
-        } else {
-            host_program::explain(program, not_opened);
-        }
-        report::close();
-        return sequence::exit_failed;
-    }
-    if (outcome.ok()) {
-        outcome.status = report::tally();
-    }
-    if (!outcome.ok()) {
-        // The refusal a run would make, in the run's words.
-        report::close();
+    Printing printing = {program, request.pictures, false};
+    const report::Request asked = {
+        wad_name,  request.json ? report::Format::json : report::Format::text,
+        text,      sizeof text,
+        print,     request.pictures != nullptr ? write_picture : nullptr,
+        &printing,
+    };
+    const episode::Outcome outcome = report::run(asked);
+    const host_files::Failure *why = host_files::last_failure();
+    if (outcome.status == episode::Status::no_wad && why != nullptr) {
+        episode::Outcome not_opened = outcome;
+        not_opened.status = episode::Status::report_not_opened;
+        host_program::say(program, not_opened, {why->path, why->reason, nullptr, nullptr});
+    } else if (outcome.status != episode::Status::report_stopped) { // a hook has said why
         host_program::explain(program, outcome);
-        return sequence::exit_failed;
     }
-    const uint32_t length = request.json ? report::write_json(text, sizeof text)
-                                         : report::write_text(text, sizeof text);
-    std::fwrite(text, 1, length, stdout);
-    std::fflush(stdout);
-    const bool pictures_ok =
-        request.pictures == nullptr || write_pictures(program, request.pictures);
-    report::close();
-    return pictures_ok ? sequence::exit_ok : sequence::exit_failed;
+    return sequence::exit_status(outcome);
 }
 
 } // namespace report_program

@@ -6,7 +6,9 @@
 // is drawn, and the fitting takes the box of the vertices the lines use.
 #include "report/map_picture.h"
 
-#include "report/report.h"
+#include "report/count.h"
+#include "report/read.h"
+#include "wad/doom.h"
 #include "wad/wad.h"
 
 #include <string.h>
@@ -37,6 +39,7 @@ uint8_t map_picture[picture_width * picture_height];
 
 namespace {
 
+using doom::Kind;
 using wad::Linedef;
 using wad::Vertex;
 
@@ -140,11 +143,11 @@ constexpr uint8_t frame[5] = {0x1F, 0x11, 0x11, 0x11, 0x1F};
 constexpr uint8_t cross[5] = {0x11, 0x0A, 0x04, 0x0A, 0x11};
 constexpr uint8_t ring[5] = {0x00, 0x0E, 0x0A, 0x0E, 0x00};
 
-bool mark_of(int16_t type, Mark *mark) {
-    int m = -1;
-    switch (kind_of(type, &m)) {
+// The mark of a counted object of thing index t (doom::things), or false for none.
+bool mark_of(int t, Mark *mark) {
+    switch (doom::things[t].kind) {
     case Kind::monster: {
-        const uint16_t hp = monsters[m].hit_points;
+        const uint16_t hp = doom::things[t].health;
         mark->colour = hp < 100    ? monster_weak
                        : hp < 400  ? monster_medium
                        : hp < 1000 ? monster_strong
@@ -159,9 +162,9 @@ bool mark_of(int16_t type, Mark *mark) {
         *mark = {weapon_mark, plus};
         return true;
     case Kind::key:
-        *mark = {type == 5 || type == 40   ? key_blue
-                 : type == 6 || type == 39 ? key_yellow
-                                           : key_red,
+        *mark = {t == doom::blue_keycard || t == doom::blue_skull_key       ? key_blue
+                 : t == doom::yellow_keycard || t == doom::yellow_skull_key ? key_yellow
+                                                                            : key_red,
                  frame};
         return true;
     case Kind::player_start:
@@ -195,10 +198,10 @@ void draw_marks_of(int16_t j, Side side, int32_t left) {
     for (const Kind kind : mark_order) {
         for (uint32_t k = 0; k < n; ++k) {
             const wad::ThingRecord record = wad::ThingRecord::at(episode::things_buffer, k);
-            int m = -1;
+            const int t = doom::find(record.type());
             Mark mark;
-            if (kind_of(record.type(), &m) != kind || !counted(record.type(), record.flags()) ||
-                !mark_of(record.type(), &mark)) {
+            if (t < 0 || doom::things[t].kind != kind || !counted(record.type(), record.flags()) ||
+                !mark_of(t, &mark)) {
                 continue;
             }
             const int32_t x = pixel_x(record.x());
@@ -218,7 +221,8 @@ void draw_marks_of(int16_t j, Side side, int32_t left) {
 
 const char *draw_map(int16_t j) {
     memset(map_picture, background, sizeof map_picture);
-    char name[5] = {'E', '1', 'M', static_cast<char>('0' + j), 0};
+    char name[doom::map_name_bytes];
+    doom::map_name(j, name);
     const int16_t marker = wad::check_lump(name);
     if (marker < 0) {
         return "is not in this WAD";

@@ -1,0 +1,16 @@
+// The report's writing: the counts as aligned text (a block per map, "before -> now", the
+// episode's totals last) or as one JSON object.
+#pragma once
+
+#include <stdint.h>
+
+namespace report {
+
+// Each writes the report of maps and episode_totals (after tally; backup_found: the before
+// side is KVELDAR.BAK's) into out, with its NUL. Returns the length; 0, with out an empty
+// text, when it does not fit in capacity. text_capacity always suffices.
+constexpr uint32_t text_capacity = 65536;
+uint32_t write_text(char *out, uint32_t capacity, bool backup_found);
+uint32_t write_json(char *out, uint32_t capacity, bool backup_found);
+
+} // namespace report
