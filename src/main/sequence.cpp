@@ -8,6 +8,7 @@
 #include "episode/rules.h"
 #include "main/failure_texts.h"
 #include "platform/platform.h"
+#include "wad/doom.h"
 #include "wad/wad.h"
 
 namespace sequence {
@@ -41,10 +42,12 @@ const char *skipped_maps_text(uint16_t missing_maps) {
     failure_texts::Fill fill = {};
     char *out =
         failure_texts::format(formatted, formatted_end, "\nNot in this WAD, skipped:", fill);
-    for (int j = 1; j <= episode::map_count; ++j) {
+    char name[doom::map_name_bytes];
+    fill.file = name;
+    for (int16_t j = 1; j <= episode::map_count; ++j) {
         if ((missing_maps & (1u << (j - 1))) != 0) {
-            fill.found = static_cast<uint32_t>(j);
-            out = failure_texts::format(out, formatted_end, " E1M%n", fill);
+            doom::map_name(j, name);
+            out = failure_texts::format(out, formatted_end, " %f", fill);
         }
     }
     return formatted;
