@@ -195,3 +195,39 @@ export async function waitForScreen(page, picture, what) {
         return fail(`the canvas never showed ${what}: ${e.message}`);
     }
 }
+
+// The backups the browser keeps for the page (IndexedDB), as SHA-256 in hex; forget: clear
+// them first. Runs in the page (any browser).
+export async function keptBackupDigests(forget) {
+    const database = await new Promise((resolve, reject) => {
+        const opening = indexedDB.open('kveldar', 2);
+        opening.onsuccess = () => resolve(opening.result);
+        opening.onerror = () => reject(opening.error);
+    });
+    const store = database.transaction('backups', 'readwrite').objectStore('backups');
+    if (forget) {
+        store.clear();
+    }
+    const records = await new Promise((resolve, reject) => {
+        const reading = store.getAll();
+        reading.onsuccess = () => resolve(reading.result);
+        reading.onerror = () => reject(reading.error);
+    });
+    database.close();
+    const hex = (digest) => [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+    return Promise.all(records.map(async ({ backup }) => hex(await crypto.subtle.digest('SHA-256', backup))));
+}
+
+// A KVELDAR.BAK of another WAD, made in dir from the Freedoom WAD's: one record fewer. The
+// page refuses it, given by hand, in the run's own words (as the screen has them, on one
+// line): shortBackupRefused.
+export function otherWadsBackup(backup, dir) {
+    fs.mkdirSync(dir, { recursive: true });
+    const other = path.join(dir, 'KVELDAR.BAK');
+    fs.writeFileSync(other, fs.readFileSync(backup).subarray(10));
+    return other;
+}
+
+export const shortBackupRefused = 'Error: KVELDAR.BAK does not fit this WAD: it holds 36140 bytes, the ' +
+    'maps of this WAD need 36150. It may belong to another WAD or be cut short. Nothing was changed. ' +
+    'The KVELDAR.BAK you loaded is not used or kept.';

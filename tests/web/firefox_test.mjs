@@ -1,6 +1,10 @@
 // The page in Debian's Firefox ESR, which offers no folder access: the page says it offers
 // the pick-a-WAD flow, and setting 3 typed on a copy of the Freedoom WAD chosen in the file
 // input offers a download whose bytes are what kveldar-headless leaves for the same keys.
+// Then a KVELDAR.BAK given by hand where Firefox kept one the page made from the changed
+// maps, before the changed WAD and after it: setting 0 restores the original, and Firefox
+// keeps the one given; another WAD's KVELDAR.BAK given by hand is refused in the run's
+// words and not kept.
 // Firefox is driven through its own WebDriver BiDi server (--remote-debugging-port), over
 // Node's WebSocket: no driver to download, nothing leaves the machine.
 //
@@ -10,7 +14,10 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { canvasShows, fail, readPng, runHeadless, serve, stepTimeoutMs } from './driver.mjs';
+import {
+    canvasShows, fail, keptBackupDigests, otherWadsBackup, readPng, runHeadless, serve, shortBackupRefused,
+    stepTimeoutMs,
+} from './driver.mjs';
 
 const [webDir, headless, freedoomWad, scratch, firefoxPath] = process.argv.slice(2).map((a) => path.resolve(a));
 
@@ -98,7 +105,10 @@ async function main() {
     const screens = runHeadless(headless, expected, freedoomWad, '3\r\r\r');
     const title = readPng(screens[0]);
     const closing = readPng(screens[screens.length - 1]);
-    const wanted = crypto.createHash('sha256').update(fs.readFileSync(path.join(expected, 'doom1.wad'))).digest('hex');
+    const sha256 = (file) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+    const wanted = sha256(path.join(expected, 'doom1.wad'));
+    const handBackup = path.join(expected, 'KVELDAR.BAK');
+    const otherBackup = otherWadsBackup(handBackup, path.join(scratch, 'other'));
     const userWad = path.join(scratch, 'Freedoom Phase 1.WAD');
     fs.copyFileSync(freedoomWad, userWad);
 
@@ -151,22 +161,79 @@ async function main() {
         await waitFor(`/^Done/.test(document.getElementById('status').textContent)`, 'that it is done');
         // The page's own words forbid it fetching its blob: addresses, so the offer is
         // clicked as a user would and the file compared once Firefox has saved it.
-        await evaluate(`document.querySelector('#offers a').click()`);
-        const saved = path.join(downloads, 'Freedoom Phase 1.WAD');
-        const size = fs.statSync(path.join(expected, 'doom1.wad')).size;
-        for (const end = Date.now() + stepTimeoutMs; Date.now() < end; ) {
-            const names = fs.readdirSync(downloads);
-            if (names.includes(path.basename(saved)) && !names.some((n) => n.endsWith('.part')) &&
-                fs.statSync(saved).size === size) {
-                break;
+        // Clicks the offered WAD and waits until Firefox has saved it as name, size bytes.
+        const downloadWad = async (name, size) => {
+            await evaluate(`document.querySelector('#offers a').click()`);
+            const saved = path.join(downloads, name);
+            for (const end = Date.now() + stepTimeoutMs; Date.now() < end; ) {
+                const names = fs.readdirSync(downloads);
+                if (names.includes(name) && !names.some((n) => n.endsWith('.part')) && fs.statSync(saved).size === size) {
+                    break;
+                }
+                await new Promise((resolve) => setTimeout(resolve, 100));
             }
-            await new Promise((resolve) => setTimeout(resolve, 100));
-        }
-        if (!fs.existsSync(saved) ||
-            crypto.createHash('sha256').update(fs.readFileSync(saved)).digest('hex') !== wanted) {
+            return saved;
+        };
+        const saved = await downloadWad('Freedoom Phase 1.WAD', fs.statSync(path.join(expected, 'doom1.wad')).size);
+        if (!fs.existsSync(saved) || sha256(saved) !== wanted) {
             fail(`Firefox saved ${fs.readdirSync(downloads)}, not kveldar-headless's WAD as ${path.basename(saved)}`);
         }
         console.log('Firefox: the pick-a-WAD flow; setting 3 offers kveldar-headless\'s WAD');
+
+        // A KVELDAR.BAK given by hand over the one the page made from the changed maps.
+        const setFile = async (id, file) => {
+            const element = await evaluate(`document.getElementById('${id}')`);
+            await bidi.send('input.setFiles', { context, element: { sharedId: element.sharedId }, files: [file] });
+        };
+        const kept = async (forget = false) => JSON.parse((await evaluate(
+            `(${keptBackupDigests})(${forget}).then(JSON.stringify)`)).value);
+        const statusIs = (pattern) => `${pattern}.test(document.getElementById('status').textContent)`;
+        const expectKept = async (what) => {
+            for (const end = Date.now() + stepTimeoutMs; Date.now() < end; ) {
+                if (JSON.stringify(await kept()) === JSON.stringify([sha256(handBackup)])) {
+                    return;
+                }
+                await new Promise((resolve) => setTimeout(resolve, 100));
+            }
+            fail(`${what}: Firefox keeps the backups ${JSON.stringify(await kept())}, not the one given by hand`);
+        };
+        for (const backupFirst of [true, false]) {
+            const order = backupFirst ? 'KVELDAR.BAK, then the WAD' : 'the WAD, then KVELDAR.BAK';
+            const changed = path.join(scratch, `changed-${backupFirst ? 'a' : 'b'}.wad`);
+            fs.copyFileSync(path.join(expected, 'doom1.wad'), changed);
+            await bidi.send('browsingContext.navigate', { context, url, wait: 'complete' });
+            await kept(true);
+            await setFile('wad-input', changed);
+            await waitFor(shows(title), 'the title of the changed WAD alone');
+            await waitFor(`(${keptBackupDigests})(false).then((d) => d.length === 1 && d[0] !== '${sha256(handBackup)}')`,
+                          'a backup made from the changed maps');
+            if (backupFirst) {
+                await bidi.send('browsingContext.navigate', { context, url, wait: 'complete' });
+                await setFile('backup-input', handBackup);
+                await waitFor(statusIs('/now choose the WAD/'), 'that it waits for the WAD');
+                await setFile('wad-input', changed);
+            } else {
+                await setFile('backup-input', handBackup);
+            }
+            await waitFor(statusIs('/KVELDAR.BAK you loaded: type/'), `the run with ${order}`);
+            await expectKept(`${order}, before any setting`);
+            await waitFor(shows(title), `the title with ${order}`);
+            await press('0', enter, enter);
+            await waitFor(shows(closing), `the closing screen of setting 0 with ${order}`);
+            await press(enter);
+            await waitFor(statusIs('/^Done/'), `that setting 0 is done with ${order}`);
+            const restored = await downloadWad(path.basename(changed), fs.statSync(freedoomWad).size);
+            if (!fs.existsSync(restored) || sha256(restored) !== sha256(freedoomWad)) {
+                fail(`${order}: setting 0 did not give back the original WAD`);
+            }
+            await expectKept(`${order}, after setting 0`);
+            await setFile('backup-input', otherBackup);
+            await waitFor(`document.getElementById('status').textContent.startsWith(${JSON.stringify(shortBackupRefused)})`,
+                          `another WAD's KVELDAR.BAK refused (${order})`);
+            await expectKept(`after another WAD's KVELDAR.BAK (${order})`);
+            console.log(`Firefox, ${order}: setting 0 restored the original; Firefox keeps the one given, ` +
+                        'not another WAD\'s');
+        }
         await bidi.send('browser.close', {}).catch(() => {});
     } finally {
         if (bidi) {

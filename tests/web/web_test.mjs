@@ -8,6 +8,11 @@
 //    kveldar-headless leaves for the same keys.
 // 2. A second visit with the changed WAD: setting 0 restores the original from the backup
 //    the first visit kept in the browser.
+// 2b. A KVELDAR.BAK given by hand, where the browser kept one the page made from maps that
+//    were already changed: loaded before the changed WAD is chosen, and after, it restores
+//    the original with setting 0 and is what the browser keeps for that WAD afterwards. A
+//    KVELDAR.BAK of another WAD given by hand, before or after the WAD, is refused with the
+//    run's words and not kept.
 // 3. The WAD dropped on the page, and Ctrl+C at the menu: the run stops, nothing is offered.
 // 4. A browser that keeps nothing (IndexedDB refused, as in some private windows): the page
 //    says so before a file is chosen and offers KVELDAR.BAK at the menu, before any change.
@@ -43,7 +48,10 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { fail, launch, readPng, runHeadless, serve, stepTimeoutMs, waitForScreen } from './driver.mjs';
+import {
+    fail, keptBackupDigests, launch, otherWadsBackup, readPng, runHeadless, serve, shortBackupRefused, stepTimeoutMs,
+    waitForScreen,
+} from './driver.mjs';
 
 const [webDir, headless, freedoomWad, doom2Wad, scratch, driverDir, chromiumPath] = process.argv
     .slice(2)
@@ -186,6 +194,28 @@ function sameFile(a, b) {
 
 function sha256(file) {
     return crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+}
+
+async function keptBackups(page, clear = false) {
+    return page.evaluate(keptBackupDigests, clear);
+}
+
+async function expectKept(page, expected, what) {
+    let kept = [];
+    for (const end = Date.now() + stepTimeoutMs; Date.now() < end; await page.waitForTimeout(100)) {
+        kept = await keptBackups(page);
+        if (JSON.stringify(kept) === JSON.stringify(expected)) {
+            return;
+        }
+    }
+    fail(`${what}: the browser keeps the backups ${JSON.stringify(kept)}, not ${JSON.stringify(expected)}`);
+}
+
+async function expectBackupRefused(page, what) {
+    const words = shortBackupRefused;
+    await page.waitForFunction((w) => document.getElementById('status').textContent.startsWith(w), words,
+                               { timeout: stepTimeoutMs }).catch(async () =>
+        fail(`${what}: the status says "${await status(page)}", not "${words}..."`));
 }
 
 // The page's private file system stands in for the user's DOOM folder: the folder picker
@@ -435,6 +465,62 @@ async function main() {
         }
         console.log('second visit: setting 0 restored the original from the kept backup');
         await page.close();
+
+        // 2b. A KVELDAR.BAK given by hand over one the browser made from changed maps.
+        const sixth = path.join(scratch, 'headless-6');
+        runHeadless(headless, sixth, freedoomWad, '6\r\r\r');
+        const handDir = path.join(scratch, 'hand');
+        fs.mkdirSync(handDir);
+        const changedSix = path.join(handDir, 'Freedoom Phase 1.WAD');
+        fs.copyFileSync(path.join(sixth, 'doom1.wad'), changedSix);
+        const handBackup = path.join(handDir, 'KVELDAR.BAK');
+        fs.copyFileSync(path.join(sixth, 'KVELDAR.BAK'), handBackup);
+        const otherBackup = otherWadsBackup(handBackup, path.join(scratch, 'other'));
+        for (const backupFirst of [true, false]) {
+            const order = backupFirst ? 'KVELDAR.BAK, then the WAD' : 'the WAD, then KVELDAR.BAK';
+            page = await visit(context, url, errors, recordRuns);
+            await keptBackups(page, true);
+            // The page keeps a backup of the changed maps, as when the WAD is chosen alone.
+            await startRun(page, () => chooseWad(page, changedSix));
+            await waitForScreen(page, title, 'the title of the changed WAD alone');
+            const made = await keptBackups(page);
+            if (made.length !== 1 || made[0] === sha256(handBackup)) {
+                fail(`the changed WAD alone left the backups ${JSON.stringify(made)} in the browser`);
+            }
+            if (backupFirst) {
+                await page.close();
+                page = await visit(context, url, errors, recordRuns);
+                await page.locator('#backup-input').setInputFiles(handBackup);
+                await page.waitForFunction(() => /now choose the WAD/.test(document.getElementById('status').textContent));
+                await startRun(page, () => chooseWad(page, changedSix));
+            } else {
+                await startRun(page, () => page.locator('#backup-input').setInputFiles(handBackup));
+            }
+            await page.waitForFunction(() =>
+                /KVELDAR.BAK you loaded: type/.test(document.getElementById('status').textContent));
+            await expectKept(page, [sha256(handBackup)], `${order}, before any setting`);
+            await waitForScreen(page, title, `the title with ${order}`);
+            const fromHand = await restoreWithZero(page, closing, path.join(scratch, `hand-${backupFirst}`));
+            if (!sameFile(fromHand, freedoomWad)) {
+                fail(`${order}: setting 0 did not restore the original WAD`);
+            }
+            await expectKept(page, [sha256(handBackup)], `${order}, after setting 0`);
+            // Another WAD's KVELDAR.BAK, given now: the run on screen stays, nothing is kept.
+            if (backupFirst) {
+                await page.locator('#backup-input').setInputFiles(otherBackup);
+            } else {
+                await page.close();
+                page = await visit(context, url, errors, recordRuns);
+                await page.locator('#backup-input').setInputFiles(otherBackup);
+                await page.waitForFunction(() => /now choose the WAD/.test(document.getElementById('status').textContent));
+                await startRun(page, () => chooseWad(page, changedSix));
+            }
+            await expectBackupRefused(page, `another WAD's KVELDAR.BAK (${order})`);
+            await expectKept(page, [sha256(handBackup)], `after another WAD's KVELDAR.BAK (${order})`);
+            console.log(`${order}: setting 0 restored the original, the browser keeps the one given; ` +
+                        `another WAD's: "${await status(page)}"`);
+            await page.close();
+        }
 
         // 3. Dropped on the page, then Ctrl+C at the menu.
         page = await visit(context, url, errors);

@@ -6,9 +6,11 @@
 // disk that keeps the backup between visits (IndexedDB, files.js). program.js holds the
 // page's interface to the program; offers.js what the page says and offers below the
 // screen. This module takes the files the user gives and starts the runs.
-import { FileImage, folderFiles, openStorage, rememberFolder, rememberedFolder, storedBackup, wadIdentity } from './files.js';
+import {
+    FileImage, Files, folderFiles, keepBackup, openStorage, rememberFolder, rememberedFolder, storedBackup, wadIdentity,
+} from './files.js';
 import { clearConsole, clearOffers, say } from './offers.js';
-import { compileProgram } from './program.js';
+import { compileProgram, reportOn } from './program.js';
 import { clearReport, reportFolder, reportPicked } from './report.js';
 import { Run, backupFileName, otherWadFileName, setCurrent, wadFileName } from './run.js';
 import { canvas } from './screen.js';
@@ -16,9 +18,10 @@ import { canvas } from './screen.js';
 const $ = (id) => document.getElementById(id);
 const touchOnly = window.matchMedia('(pointer: coarse)'); // the keypad shows then
 
-// The chosen WAD, as the user gave it, and a backup loaded by hand for it.
+// The chosen WAD, as the user gave it, and a backup loaded by hand: it stays for every WAD
+// chosen after it that it fits, whichever of the two came first.
 let chosen = null; // { file }
-let handBackup = null;
+let handBackup = null; // KVELDAR.BAK's bytes
 
 let runsStarted = 0; // a run started while the files of an older one were read wins
 
@@ -33,8 +36,8 @@ function newRun() {
     return () => number === runsStarted;
 }
 
-async function begin(run, what) {
-    say(touchOnly.matches ? `${what}: use the keys below the screen.` : `${what}: type on the screen.`);
+async function begin(run, what, before = '') {
+    say(`${before}${what}: ${touchOnly.matches ? 'use the keys below the screen' : 'type on the screen'}.`);
     canvas.focus();
     setCurrent(run);
     try {
@@ -44,16 +47,57 @@ async function begin(run, what) {
     }
 }
 
+// The program's own check of a backup beside a WAD (an instance without main reads both
+// as a run would, writing nothing): null when the backup fits the WAD's maps, else the
+// run's words for why not. A WAD the program refuses on its own is not the backup's fault:
+// its run says so.
+async function backupRefusal(image, backup) {
+    const check = async (withBackup) => {
+        const files = new Files(() => true);
+        files.put(wadFileName, image);
+        if (withBackup) {
+            files.put(backupFileName, new Blob([backup]));
+        }
+        return reportOn(files);
+    };
+    const report = await check(true);
+    if (report.status === 0 || report.status === 3) {
+        // An empty KVELDAR.BAK is one a run replaces with a backup made from the maps as
+        // they are: it cannot stand for the player's originals.
+        return report.status === 0 && !JSON.parse(report.text).backup ? `${backupFileName} is empty.` : null;
+    }
+    if (report.status === 2 && (await check(false)).status === 0) {
+        return report.text.trim().replace(/\s+/g, ' ');
+    }
+    return null;
+}
+
 // A run on the picked WAD: only its header and directory are read now (they find the
-// backup kept for it); the program reads the rest as it goes.
-async function startRun() {
+// backup kept for it); the program reads the rest as it goes. A backup given by hand is
+// checked against the WAD first: one that fits replaces the one kept for that WAD (a host
+// run would use the KVELDAR.BAK beside it); one that does not is dropped, and said.
+// checked: the backup given by hand was just checked against this WAD.
+async function startRun(checked = false) {
     const newest = newRun();
     const { file } = chosen;
     const image = new FileImage(file);
     let identity;
     let backup;
+    let before = '';
     try {
         identity = await wadIdentity(image);
+        if (handBackup) {
+            const refusal = checked ? null : await backupRefusal(image, handBackup);
+            if (!newest()) {
+                return;
+            }
+            if (refusal) {
+                before = `${refusal} The ${backupFileName} you loaded is not used or kept. `;
+                handBackup = null;
+            } else {
+                await keepBackup(identity, handBackup, file.name);
+            }
+        }
         backup = handBackup || (await storedBackup(identity));
     } catch (e) {
         say(`${file.name} cannot be read: ${e.message}`);
@@ -68,7 +112,7 @@ async function startRun() {
         // once the title and menu are up.
         run.atMenu.then(() => reportPicked(wadFileName, file, new Blob([backup])));
     }
-    await begin(run, handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name);
+    await begin(run, handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name, before);
 }
 
 // A run in the user's own DOOM folder, which it may change (permission granted).
@@ -107,17 +151,41 @@ async function startFolderRun(folder) {
 
 function chooseWad(file) {
     chosen = { file };
-    handBackup = null;
     startRun();
 }
 
 async function loadBackup(file) {
-    handBackup = new Uint8Array(await file.arrayBuffer());
-    if (chosen) {
-        startRun(); // the same WAD again, now with this backup beside it
-    } else {
-        say(`${backupFileName} loaded; now choose the WAD it belongs to.`);
+    let bytes;
+    try {
+        bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+        say(`${file.name} cannot be read: ${e.message}`);
+        return;
     }
+    if (!chosen) {
+        handBackup = bytes;
+        say(`${backupFileName} loaded; now choose the WAD it belongs to.`);
+        return;
+    }
+    // The same WAD again, now with this backup beside it, if it fits; one that does not
+    // leaves the run on screen alone.
+    const wad = chosen;
+    let refusal;
+    try {
+        refusal = await backupRefusal(new FileImage(wad.file), bytes);
+    } catch (e) {
+        say(`${wad.file.name} cannot be read: ${e.message}`);
+        return;
+    }
+    if (wad !== chosen) {
+        return; // another WAD was chosen meanwhile
+    }
+    if (refusal) {
+        say(`${refusal} The ${backupFileName} you loaded is not used or kept.`);
+        return;
+    }
+    handBackup = bytes;
+    startRun(true);
 }
 
 function takeFile(file) {

@@ -137,6 +137,9 @@ export class Run {
     // The program made KVELDAR.BAK from the picked WAD: keep it before anything changes.
     async backupMade() {
         const backup = await this.backupBytes();
+        if (!this.live()) {
+            return; // dropped for a newer run, maybe one with a backup given by hand
+        }
         const kept = await keepBackup(this.place.identity, backup, this.place.name);
         if (!kept && this.live()) {
             offer('backup-offer', backup, backupFileName, `Download ${backupFileName}`);
