@@ -1,7 +1,7 @@
 // The machine as the core sees it: the VGA screen and DAC, the keyboard, the DOS console
-// and buffered file streams. Each backend (SDL window, headless runner, test fake, DOS)
-// supplies these functions; CMake picks one at link time. Nothing else of the machine is
-// reachable from the core.
+// and buffered file streams. Each backend (see backend.h: the SDL and Win32 windows, the
+// headless runner, the page, DOS, and the tests' fake) supplies these functions; CMake
+// picks one at link time. Nothing else of the machine is reachable from the core.
 #pragma once
 
 #include <stdint.h>
