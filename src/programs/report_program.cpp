@@ -18,12 +18,11 @@ namespace {
 
 char text[report::text_capacity];
 
-// The folder for the pictures: made when missing. False, having said why, when it cannot
-// be used.
+// The folder for the pictures: made when missing, with the folders above it. False,
+// having said why, when it cannot be used.
 bool pictures_folder(const char *program, const char *dir) {
     int error = 0;
-    if (host_files::is_folder(dir, &error) ||
-        (error == ENOENT && host_files::make_folder(dir, &error))) {
+    if (host_files::make_folders(dir, &error)) {
         return true;
     }
     std::fprintf(stderr, "%s: %s: %s\n", program, dir, std::strerror(error));
@@ -32,9 +31,6 @@ bool pictures_folder(const char *program, const char *dir) {
 
 // Draws and writes every map's picture; a map that cannot be drawn is named and skipped.
 bool write_pictures(const char *program, const char *dir) {
-    if (!pictures_folder(program, dir)) {
-        return false;
-    }
     for (int16_t j = 1; j <= episode::map_count; ++j) {
         const char *why = report::draw_map(j);
         if (why != nullptr) {
@@ -83,6 +79,11 @@ int run(const char *program, const host_program::Request &request) {
         report::close();
         sequence::failure = {false, status};
         host_program::explain(program, sequence::exit_failed);
+        return sequence::exit_failed;
+    }
+    // A folder that cannot be had fails the report before it is printed.
+    if (request.pictures != nullptr && !pictures_folder(program, request.pictures)) {
+        report::close();
         return sequence::exit_failed;
     }
     const uint32_t length = request.json ? report::write_json(text, sizeof text)
