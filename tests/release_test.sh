@@ -4,8 +4,9 @@
 # (no error, no warning), its desktop entry desktop-file-validate, its AppStream file
 # appstreamcli, its manual pages man and groff without a warning; unpacked, its
 # kveldar-headless gives the same WAD as the build's own. The DOS zip holds 8.3 names and
-# CR LF text, and its KVELDAR.COM runs under DOSBox to the same WAD. The source archive
-# configures as README says. A platform the build did not make must be skipped with its line.
+# CR LF text, and its KVELDAR.COM runs under DOSBox to the same WAD. Each file the documents
+# say a release file holds is there (docs_test.py). The source archive configures as README
+# says. A platform the build did not make must be skipped with its line.
 #
 #   release_test.sh SOURCE_DIR BUILD_DIR VERSION KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR
 set -euo pipefail
@@ -155,6 +156,10 @@ if [ -f "$zip" ]; then
     done
     echo "web zip: the page folder with KVELDAR.DOC, linked from the page ($links)"
 fi
+
+# What README.md and KVELDAR.DOC say each release file holds.
+python3 "$(dirname "$0")/docs_test.py" archives "$source_dir" "$dist" "$version" ||
+    fail "the documents and the release files disagree"
 
 tarball=$dist/kveldar-$version.tar.gz
 if [ -f "$tarball" ]; then
