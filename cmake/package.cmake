@@ -36,6 +36,9 @@ if(KVELDAR_SDL)
     list(APPEND man_pages kveldar)
 endif()
 set(man_files "")
+# The build's pages name KVELDAR.DOC under the configured prefix; an install writes them
+# again for its own (install_man_pages.cmake).
+set(KVELDAR_DOC_FILE ${CMAKE_INSTALL_FULL_DOCDIR}/KVELDAR.DOC)
 foreach(page ${man_pages})
     configure_file(${PROJECT_SOURCE_DIR}/packaging/${page}.6.in ${package_dir}/${page}.6 @ONLY)
     list(APPEND man_files ${package_dir}/${page}.6.gz)
@@ -61,7 +64,15 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/kveldar.metainfo.xml.in
 add_custom_target(kveldar_package_files ALL DEPENDS ${man_files} ${package_dir}/changelog.gz)
 
 install(TARGETS kveldar-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(CODE "
+    set(KVELDAR_SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
+    set(KVELDAR_WORK_DIR [[${package_dir}/installed]])
+    set(KVELDAR_MAN_PAGES [[${man_pages}]])
+    set(KVELDAR_MANDIR [[${CMAKE_INSTALL_MANDIR}]])
+    set(KVELDAR_DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+    set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+    set(KVELDAR_RELEASE_DATE [[${KVELDAR_RELEASE_DATE}]])
+    include([[${PROJECT_SOURCE_DIR}/cmake/install_man_pages.cmake]])")
 install(FILES KVELDAR.DOC packaging/copyright ${package_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(KVELDAR_SDL)

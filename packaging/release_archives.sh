@@ -6,9 +6,12 @@
 #
 #   release_archives.sh SOURCE_DIR BUILD_DIR VERSION DIST_DIR
 #
-# kveldar-VERSION-dos.zip            KVELDAR.COM, KVELDAR.DOC, FILE_ID.DIZ
+# kveldar-VERSION-dos.zip            KVELDAR.COM, KVELDAR.DOC, LICENSE.TXT, FILE_ID.DIZ
 # kveldar-VERSION-windows-x64.zip    kveldar.exe, kveldar-headless.exe, KVELDAR.DOC, LICENSE.txt
-# kveldar-VERSION-web.zip            the folder kveldar-VERSION-web/ with the page and KVELDAR.DOC
+# kveldar-VERSION-web.zip            the folder kveldar-VERSION-web/ with the page, KVELDAR.DOC
+#                                    and LICENSE.txt
+#
+# The GPL's text (LICENSE) goes with the programs in every zip, as the manual says.
 # kveldar-VERSION.tar.gz             the sources of the commit checked out, by git archive
 #
 # Text for DOS and Windows gets CR LF line ends. The zips hold their names sorted, one time
@@ -40,6 +43,7 @@ if [ -f "$build/dos/KVELDAR.COM" ]; then
     mkdir "$work/dos"
     cp "$build/dos/KVELDAR.COM" "$work/dos/"
     crlf "$src/KVELDAR.DOC" "$work/dos/KVELDAR.DOC"
+    crlf "$src/LICENSE" "$work/dos/LICENSE.TXT"
     sed "s/@PROJECT_VERSION@/$version/" "$src/packaging/FILE_ID.DIZ.in" >"$work/FILE_ID.DIZ"
     crlf "$work/FILE_ID.DIZ" "$work/dos/FILE_ID.DIZ"
     zip_tree "$dist/kveldar-$version-dos.zip" "$work/dos"
@@ -62,6 +66,7 @@ if [ -f "$build/web/kveldar.wasm" ]; then
     mkdir -p "$page"
     cp -R "$build/web/." "$page/"
     [ -f "$page/KVELDAR.DOC" ] || cp "$src/KVELDAR.DOC" "$page/"
+    cp "$src/LICENSE" "$page/LICENSE.txt"
     zip_tree "$dist/kveldar-$version-web.zip" "$work/web"
 else
     echo "web zip skipped: the web page was not built (KVELDAR_WEB; needs emscripten)"

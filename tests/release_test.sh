@@ -4,8 +4,9 @@
 # (no error, no warning), its desktop entry desktop-file-validate, its AppStream file
 # appstreamcli, its manual pages man and groff without a warning; unpacked, its
 # kveldar-headless gives the same WAD as the build's own. The DOS zip holds 8.3 names and
-# CR LF text, and its KVELDAR.COM runs under DOSBox to the same WAD. The source archive
-# configures as README says. A platform the build did not make must be skipped with its line.
+# CR LF text, and its KVELDAR.COM runs under DOSBox to the same WAD. Each file the documents
+# say a release file holds is there (docs_test.py). The source archive configures as README
+# says. A platform the build did not make must be skipped with its line.
 #
 #   release_test.sh SOURCE_DIR BUILD_DIR VERSION KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR
 set -euo pipefail
@@ -102,13 +103,14 @@ zip=$dist/kveldar-$version-dos.zip
 if [ -f "$zip" ]; then
     dos=$dir/dos
     unzip -q "$zip" -d "$dos"
-    [ "$(cd "$dos" && ls | tr '\n' ' ')" = "FILE_ID.DIZ KVELDAR.COM KVELDAR.DOC " ] ||
+    [ "$(cd "$dos" && ls | tr '\n' ' ')" = "FILE_ID.DIZ KVELDAR.COM KVELDAR.DOC LICENSE.TXT " ] ||
         fail "the DOS zip holds $(ls "$dos")"
     for name in $(cd "$dos" && ls); do
         [[ $name =~ ^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$ ]] || fail "$name is no 8.3 name"
     done
     crlf_ascii "$dos/KVELDAR.DOC" || fail "KVELDAR.DOC is not ASCII text with CR LF"
     crlf_ascii "$dos/FILE_ID.DIZ" || fail "FILE_ID.DIZ is not ASCII text with CR LF"
+    crlf_ascii "$dos/LICENSE.TXT" || fail "LICENSE.TXT is not ASCII text with CR LF"
     [ "$(wc -l <"$dos/FILE_ID.DIZ")" -le 10 ] || fail "FILE_ID.DIZ has more than 10 lines"
     [ "$(tr -d '\r' <"$dos/FILE_ID.DIZ" | awk '{print length}' | sort -n | tail -n 1)" -le 45 ] ||
         fail "FILE_ID.DIZ has a line over 45 characters"
@@ -142,7 +144,7 @@ zip=$dist/kveldar-$version-web.zip
 if [ -f "$zip" ]; then
     unzip -q "$zip" -d "$dir/web"
     page=$dir/web/kveldar-$version-web
-    for file in index.html kveldar.js kveldar.wasm KVELDAR.DOC; do
+    for file in index.html kveldar.js kveldar.wasm KVELDAR.DOC LICENSE.txt; do
         [ -f "$page/$file" ] || fail "the web zip has no $file"
     done
     cmp "$source_dir/KVELDAR.DOC" "$page/KVELDAR.DOC" || fail "the web zip's KVELDAR.DOC"
@@ -154,6 +156,10 @@ if [ -f "$zip" ]; then
     done
     echo "web zip: the page folder with KVELDAR.DOC, linked from the page ($links)"
 fi
+
+# What README.md and KVELDAR.DOC say each release file holds.
+python3 "$(dirname "$0")/docs_test.py" archives "$source_dir" "$dist" "$version" ||
+    fail "the documents and the release files disagree"
 
 tarball=$dist/kveldar-$version.tar.gz
 if [ -f "$tarball" ]; then

@@ -396,3 +396,27 @@ TEST(HeadlessReport, RefusesAsTheRunWouldWithTheSameLineAndStatus) {
         }
     }
 }
+
+TEST(HeadlessReport, PicturesGoIntoANewFolderWithItsParentsOrFailBeforeTheReport) {
+    const fs::path dir = wad_folder();
+    write_file(dir / "doom1.wad", freedoom());
+    const Outcome made = run_args(dir, "--report --pictures=../new/maps//of/e1/");
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    EXPECT_NE(made.out, "");
+    for (int j = 1; j <= 9; ++j) {
+        const fs::path png =
+            dir.parent_path() / "new/maps/of/e1" / ("E1M" + std::to_string(j) + ".png");
+        EXPECT_EQ(read_png(png).width, 648) << png;
+    }
+    // A file where a folder of the path should be: one line, no report, status 1.
+    write_file(dir.parent_path() / "taken", Bytes{'x'});
+    for (const char *args :
+         {"--report --pictures ../taken/maps", "--report=json --pictures ../taken"}) {
+        const Outcome refused = run_args(dir, args);
+        EXPECT_EQ(refused.status, 1) << args;
+        EXPECT_EQ(refused.out, "") << args;
+        const std::string folder = std::string(args).substr(std::string(args).find("../"));
+        EXPECT_EQ(refused.err, "kveldar-headless: " + folder + ": Not a directory\n") << args;
+    }
+}

@@ -3,8 +3,9 @@
 # to 6 and then 0, run one after the other on one copy of the Freedoom WAD each, the WAD
 # and KVELDAR.BAK the same bytes and every screen the same pixels. Then the paths Windows
 # users have: a folder with spaces and non-ASCII letters given as PATH in Windows' own
-# form, DOOM1.WAD in capitals found without PATH, a DOOM II WAD refused with nothing
-# written, and the command line's answers and statuses.
+# form, DOOM1.WAD in capitals found without PATH (old screens in capitals removed), a path
+# past MAX_PATH, a DOOM II WAD refused with nothing written, and the command line's answers
+# and statuses.
 #
 #   windows_headless_test.sh KVELDAR-HEADLESS.EXE KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR WINEPREFIX
 set -euo pipefail
@@ -66,15 +67,44 @@ cmp "$folder/Freedoom Phase 1.wad" expected/doom1.wad || fail "PATH: the WAD dif
 cmp "$folder/KVELDAR.BAK" expected/KVELDAR.BAK || fail "PATH: no KVELDAR.BAK beside the WAD"
 echo "PATH $windows_path: the same WAD, the backup beside it"
 
-# 3. DOOM1.WAD in capitals, without PATH.
+# 3. DOOM1.WAD in capitals, without PATH. An earlier run's screens in other letter case
+# are the same files to Windows and go too; other names stay.
 mkdir capitals
 cp "$wad" capitals/DOOM1.WAD
+touch capitals/SCREEN-08.PNG capitals/Screen-123.Png capitals/SCREEN-7.PNG capitals/screen-012.png
 status=0
 (cd capitals && printf '4\r\r\r' | wine "$exe" >/dev/null 2>err.txt) || status=$?
 [ "$status" -eq 0 ] || fail "DOOM1.WAD: exit status $status: $(cat capitals/err.txt)"
 cmp capitals/DOOM1.WAD expected/doom1.wad || fail "DOOM1.WAD: the WAD differs"
 cmp capitals/KVELDAR.BAK expected/KVELDAR.BAK || fail "DOOM1.WAD: KVELDAR.BAK differs"
-echo "DOOM1.WAD in capitals: found and changed"
+left=$(cd capitals && LC_ALL=C ls | grep -iv '^screen-[0-9][0-9]\.png$' | grep -v '^DOOM1.WAD$\|^KVELDAR.BAK$\|^err.txt$' | tr '\n' ' ')
+[ "$left" = "SCREEN-7.PNG screen-012.png " ] || fail "old screens: left $left"
+[ -z "$(cd capitals && ls | grep '^SCREEN-08\.PNG$')" ] || fail "old screens: SCREEN-08.PNG kept"
+echo "DOOM1.WAD in capitals: found and changed; SCREEN-08.PNG and Screen-123.Png removed"
+
+# 3b. A WAD at a path past MAX_PATH (260 characters), named as Windows users write it; the
+# report's pictures into a folder made there, with the folder above it.
+long=$PWD/long
+for part in 1 2 3 4; do
+    long+=/$(printf 'part %s of a path past MAX_PATH, ' "$part" "$part" "$part")
+done
+mkdir -p "$long"
+cp "$wad" "$long/DOOM1.WAD"
+# Wine's drive Z: is the root; winepath itself stops at MAX_PATH.
+long_windows="Z:${long//\//\\}"
+long_wad="$long_windows\\DOOM1.WAD"
+[ "${#long_wad}" -gt 260 ] || fail "the long path has only ${#long_wad} characters"
+status=0
+printf '4\r\r\r' | wine "$exe" "$long_wad" >/dev/null 2>err.txt || status=$?
+[ "$status" -eq 0 ] || fail "a path of ${#long_wad} characters: exit status $status: $(cat err.txt)"
+cmp "$long/DOOM1.WAD" expected/doom1.wad || fail "a long path: the WAD differs"
+cmp "$long/KVELDAR.BAK" expected/KVELDAR.BAK || fail "a long path: no KVELDAR.BAK beside the WAD"
+status=0
+wine "$exe" --report --pictures "$long_windows\\maps\\e1" "$long_wad" >/dev/null 2>err.txt ||
+    status=$?
+[ "$status" -eq 0 ] && [ ! -s err.txt ] || fail "a long path's pictures: status $status: $(cat err.txt)"
+[ "$(identify -format '%wx%h' "$long/maps/e1/E1M9.png")" = 648x240 ] || fail "a long path: no E1M9.png"
+echo "a WAD at a path of ${#long_wad} characters: changed, the backup beside it, the pictures there"
 
 # 4. A DOOM II WAD: maps MAP01 on, no E1M1 to E1M9. Refused, one line on standard error,
 # nothing written.

@@ -23,38 +23,34 @@ char text[report::text_capacity];
 struct Printing {
     const char *program;
     const char *pictures; // the folder for the pictures, or nullptr
-    bool folder_ready;
 };
 
-// The folder for the pictures: made when missing. False, having said why, when it cannot
-// be used.
+// The folder for the pictures: made when missing, with the folders above it. False,
+// having said why, when it cannot be used.
 bool pictures_folder(const char *program, const char *dir) {
     int error = 0;
-    if (host_files::is_folder(dir, &error) ||
-        (error == ENOENT && host_files::make_folder(dir, &error))) {
+    if (host_files::make_folders(dir, &error)) {
         return true;
     }
     std::fprintf(stderr, "%s: %s: %s\n", program, dir, std::strerror(error));
     return false;
 }
 
-// The report on standard output.
-bool print(const char *out, uint32_t length, void *) {
+// The report on standard output; a folder for the pictures that cannot be had fails the
+// report before it is printed.
+bool print(const char *out, uint32_t length, void *context) {
+    const Printing &printing = *static_cast<const Printing *>(context);
+    if (printing.pictures != nullptr && !pictures_folder(printing.program, printing.pictures)) {
+        return false;
+    }
     std::fwrite(out, 1, length, stdout);
     std::fflush(stdout);
     return true;
 }
 
-// Writes map j's picture into the folder, made on the first; a map that cannot be drawn is
-// named and skipped.
+// Writes map j's picture into the folder; a map that cannot be drawn is named and skipped.
 bool write_picture(int16_t j, const char *skipped, void *context) {
-    Printing &printing = *static_cast<Printing *>(context);
-    if (!printing.folder_ready) {
-        if (!pictures_folder(printing.program, printing.pictures)) {
-            return false;
-        }
-        printing.folder_ready = true;
-    }
+    const Printing &printing = *static_cast<const Printing *>(context);
     char name[doom::map_name_bytes];
     doom::map_name(j, name);
     if (skipped != nullptr) {
@@ -80,7 +76,7 @@ int run(const char *program, const host_program::Request &request) {
     if (!host_program::use_path(program, request.path, &wad_name)) {
         return sequence::exit_failed;
     }
-    Printing printing = {program, request.pictures, false};
+    Printing printing = {program, request.pictures};
     const report::Request asked = {
         wad_name,  request.json ? report::Format::json : report::Format::text,
         text,      sizeof text,

@@ -97,10 +97,22 @@ namespace platform::backend {
 
 namespace {
 
+// Windows takes names in any letter case for the same file: an old SCREEN-08.PNG would be
+// written over as screen-08.png, so it is an old screen there too.
+#ifdef _WIN32
+int compare_name(const char *a, const char *b, size_t n) {
+    return _strnicmp(a, b, n);
+}
+#else
+int compare_name(const char *a, const char *b, size_t n) {
+    return std::strncmp(a, b, n);
+}
+#endif
+
 // True for the names write_if_changed gives: "screen-", the number as %02d writes it (two
 // digits, or more without a leading zero), ".png".
 bool is_screen_name(const char *name) {
-    if (std::strncmp(name, "screen-", 7) != 0) {
+    if (compare_name(name, "screen-", 7) != 0) {
         return false;
     }
     const char *digits = name + 7;
@@ -108,7 +120,7 @@ bool is_screen_name(const char *name) {
     while (digits[n] >= '0' && digits[n] <= '9') {
         ++n;
     }
-    return (n == 2 || (n > 2 && digits[0] != '0')) && std::strcmp(digits + n, ".png") == 0;
+    return (n == 2 || (n > 2 && digits[0] != '0')) && compare_name(digits + n, ".png", 5) == 0;
 }
 
 } // namespace

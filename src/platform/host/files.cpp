@@ -66,6 +66,18 @@ bool resolve(const char *name, char *out) {
     return best[0] == 0 || join(best, out);
 }
 
+bool is_separator(char c) {
+    return c == '/';
+}
+
+size_t root_length(const char *path) {
+    size_t n = 0;
+    while (path[n] == '/') {
+        ++n;
+    }
+    return n;
+}
+
 const char *last_name(const char *path) {
     const char *slash = strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;

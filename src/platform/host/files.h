@@ -22,6 +22,11 @@ bool is_folder(const char *path, int *error);
 // in *error, when it cannot.
 bool make_folder(const char *path, int *error);
 
+// Makes the folder path and every folder above it that is missing, as mkdir -p does; true
+// when path is a folder already. False, with the errno value that says why in *error, when
+// a part of it is a file or cannot be made (the folders made before it stay).
+bool make_folders(const char *path, int *error);
+
 // The current folder's full path, for messages; "." when the system cannot say.
 const char *current_folder();
 

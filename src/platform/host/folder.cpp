@@ -4,6 +4,7 @@
 
 #include "platform/host/files.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -46,6 +47,33 @@ const char *path_of(const char *name) {
         snprintf(path, sizeof path, "%s", name);
     }
     return path;
+}
+
+bool make_folders(const char *path, int *error) {
+    char part[path_max];
+    const size_t length = strlen(path);
+    if (length >= sizeof part) {
+        *error = ENAMETOOLONG;
+        return false;
+    }
+    memcpy(part, path, length + 1);
+    // Each folder from the top down, the whole path last: one that is there is passed, a
+    // missing one made. Another process making the same folder meanwhile is no failure.
+    for (size_t end = root_length(part); end <= length; ++end) {
+        if (end < length && (end == 0 || !is_separator(part[end]) || is_separator(part[end - 1]))) {
+            continue;
+        }
+        const char kept = part[end];
+        part[end] = 0;
+        const bool made = is_folder(part, error) ||
+                          (*error == ENOENT && (make_folder(part, error) ||
+                                                (*error == EEXIST && is_folder(part, error))));
+        part[end] = kept;
+        if (!made) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const Failure *last_failure() {

@@ -20,6 +20,13 @@ extern const size_t folder_name_room;
 // nothing more ("wads/" is the same folder as "wads"); a root keeps the one it needs.
 size_t folder_length(const char *path, size_t length);
 
+// How many bytes at the start of path name a root that is never made ("/"; on Windows
+// "C:\", "\\server\share\" and "\\?\C:\" too): make_folders starts after them.
+size_t root_length(const char *path);
+
+// Whether c separates the folders of a path ('/'; on Windows '\\' too).
+bool is_separator(char c);
+
 // Joins folder() and name into out (path_max bytes) as path_of describes, in the letter case
 // found on disk. False only when the path is too long.
 bool resolve(const char *name, char *out);

@@ -18,11 +18,11 @@
 
 namespace host_files {
 
-namespace {
-
 bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
+
+namespace {
 
 // Joins the folder and a name into out (path_max bytes); false if it does not fit. In the
 // current folder the name stands alone, as the user would write it; after a drive ("C:")
@@ -73,6 +73,34 @@ bool resolve(const char *name, char *out) {
         return true;
     }
     return join(spelled, out) || join(name, out);
+}
+
+size_t root_length(const char *path) {
+    size_t n = 0;
+    // "\\?\" and "\\.\" before a path that the system is to take as it is.
+    if (is_separator(path[0]) && is_separator(path[1]) && (path[2] == '?' || path[2] == '.') &&
+        is_separator(path[3])) {
+        n = 4;
+    } else if (is_separator(path[0]) && is_separator(path[1])) {
+        // "\\server\share\": the share is the root.
+        n = 2;
+        for (int parts = 0; parts < 2 && path[n] != 0; ++parts) {
+            while (path[n] != 0 && !is_separator(path[n])) {
+                ++n;
+            }
+            while (is_separator(path[n])) {
+                ++n;
+            }
+        }
+        return n;
+    }
+    if (path[n] != 0 && path[n + 1] == ':') {
+        n += 2; // a drive
+    }
+    while (is_separator(path[n])) {
+        ++n;
+    }
+    return n;
 }
 
 const char *last_name(const char *path) {

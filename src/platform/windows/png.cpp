@@ -1,6 +1,7 @@
 // Indexed PNG files through the Windows Imaging Component, which every Windows has: no PNG
 // library to ship.
 #include "platform/host/png.h"
+#include "platform/host/files.h"
 #include "platform/windows/text.h"
 
 #include <wincodec.h>
@@ -44,8 +45,10 @@ bool ready() {
 
 bool write_indexed(const char *path, int width, int height, const uint8_t *pixels,
                    const uint8_t *palette_rgb, int colours) {
-    wchar_t wide[MAX_PATH];
-    if (!ready() || !windows_text::to_wide(path, wide, MAX_PATH)) {
+    // As long as the file layer's paths: the programs declare themselves aware of paths
+    // past MAX_PATH.
+    wchar_t wide[host_files::path_max];
+    if (!ready() || !windows_text::to_wide(path, wide, host_files::path_max)) {
         return false;
     }
     Held<IWICStream> stream;
