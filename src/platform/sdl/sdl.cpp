@@ -376,6 +376,8 @@ void bell() {
     std::fflush(stdout);
 }
 
+void text_hint(const char *, int16_t, int16_t) {}
+
 void console_write(const char *message) {
     std::fputs(message, stdout);
 }

@@ -401,6 +401,8 @@ void bell() {
     MessageBeep(MB_OK);
 }
 
+void text_hint(const char *, int16_t, int16_t) {}
+
 void console_write(const char *text) {
     fputs(text, stdout);
     fflush(stdout);
