@@ -7,7 +7,7 @@
 //    launch queue comes up as if picked.
 // 3. The server goes away. The page reloads from the worker's files and, with the keyboard
 //    alone (Tab to the file input, the file chooser, the keys on the screen, Tab to the
-//    download), runs setting 3 on the Freedoom WAD, whose download is kveldar-headless's
+//    download; a 7 typed and taken back with Backspace), runs setting 3 on the Freedoom WAD, whose download is kveldar-headless's
 //    WAD; each control reached shows a focus ring. The screen's words are text in the page:
 //    the accessibility tree holds the menu and the prompt after the title, with what was
 //    typed, and the closing screen's words after the run. axe-core finds no violation on
@@ -236,8 +236,12 @@ async function main() {
         if (!(await page.evaluate(() => document.activeElement === document.getElementById('screen')))) {
             fail('the screen does not have the focus once the WAD is chosen');
         }
+        // A key typed and taken back leaves nothing of it in the text.
+        await page.keyboard.press('7');
+        await expectAccessible(page, /Enter a number : 7$/m, 'the prompt with the 7 typed');
+        await page.keyboard.press('Backspace');
         await page.keyboard.press('3');
-        await expectAccessible(page, /Enter a number : 3$/m, 'the prompt with the 3 typed');
+        await expectAccessible(page, /Enter a number : 3$/m, 'the prompt with the 7 taken back and 3 typed');
         await page.keyboard.press('Enter');
         await page.keyboard.press('Enter');
         await waitForScreen(page, closing, 'the closing screen offline');
