@@ -10,6 +10,6 @@ cmake --build build/bench -j"$(nproc)" --target kveldar-headless kveldar_web >/d
 driver=build/bench/web-driver
 mkdir -p "$driver"
 cp tests/web/package.json tests/web/package-lock.json "$driver/"
-(cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
+(cd "$driver" && npm ci --omit=dev --no-audit --no-fund --loglevel=error)
 node bench/web_title.mjs build/bench/web build/bench/kveldar-headless \
     /usr/share/games/doom/freedoom1.wad build/bench/web-scratch "$driver" "$(command -v chromium)" "${1:-10}"

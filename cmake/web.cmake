@@ -39,11 +39,15 @@ elseif(KVELDAR_WEB)
         DEPENDS ${web_sources} ${web_headers} ${PROJECT_SOURCE_DIR}/cmake/web.cmake
         COMMENT "Building the web page with emscripten"
         VERBATIM)
-    foreach(page_file index.html served.js page.js program.js files.js screen.js run.js offers.js
-                      report.js)
+    set(page_files index.html served.js page.js program.js files.js screen.js run.js offers.js
+                   report.js words.js manifest.webmanifest)
+    foreach(page_file ${page_files})
         configure_file(${PROJECT_SOURCE_DIR}/src/platform/web/${page_file}
                        ${web_dir}/${page_file} COPYONLY)
     endforeach()
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/kveldar.svg ${web_dir}/icon.svg COPYONLY)
+    # The plain manual beside the page, as the zip has it, so that it is kept offline too.
+    configure_file(${PROJECT_SOURCE_DIR}/KVELDAR.DOC ${web_dir}/KVELDAR.DOC COPYONLY)
     # The manual, one click from the page.
     add_custom_command(
         OUTPUT ${web_dir}/KVELDAR.DOC.html
@@ -51,6 +55,28 @@ elseif(KVELDAR_WEB)
                 -DOUT=${web_dir}/KVELDAR.DOC.html -P ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
         DEPENDS ${PROJECT_SOURCE_DIR}/KVELDAR.DOC ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
         VERBATIM)
+    # The installed app's icons, from the project's icon, at the sizes browsers ask for; then
+    # the service worker that keeps every file of the folder for use offline, named by the
+    # release and a digest of them all, so that a rebuild that changes any is fetched anew.
+    # Node is there wherever em++ is (emscripten runs on it).
+    find_program(KVELDAR_NODE node REQUIRED)
+    set(web_icons ${web_dir}/icon-192.png ${web_dir}/icon-512.png)
+    add_custom_command(
+        OUTPUT ${web_icons}
+        COMMAND ${KVELDAR_NODE} ${PROJECT_SOURCE_DIR}/cmake/web_icons.mjs
+                ${PROJECT_SOURCE_DIR}/packaging/kveldar.svg ${web_dir} 192 512
+        DEPENDS ${PROJECT_SOURCE_DIR}/packaging/kveldar.svg ${PROJECT_SOURCE_DIR}/cmake/web_icons.mjs
+        VERBATIM)
+    list(TRANSFORM page_files PREPEND ${web_dir}/)
+    add_custom_command(
+        OUTPUT ${web_dir}/service-worker.js
+        COMMAND ${KVELDAR_NODE} ${PROJECT_SOURCE_DIR}/cmake/web_offline.mjs
+                ${PROJECT_SOURCE_DIR}/src/platform/web/service-worker.js ${web_dir} ${PROJECT_VERSION}
+        DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/service-worker.js
+                ${PROJECT_SOURCE_DIR}/cmake/web_offline.mjs ${web_dir}/kveldar.js ${web_dir}/kveldar.wasm
+                ${web_dir}/KVELDAR.DOC.html ${web_icons} ${page_files} ${web_dir}/icon.svg
+                ${web_dir}/KVELDAR.DOC
+        VERBATIM)
     add_custom_target(kveldar_web ALL DEPENDS ${web_dir}/kveldar.js ${web_dir}/kveldar.wasm
-                                              ${web_dir}/KVELDAR.DOC.html)
+                                              ${web_dir}/KVELDAR.DOC.html ${web_dir}/service-worker.js)
 endif()

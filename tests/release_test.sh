@@ -154,7 +154,16 @@ if [ -f "$zip" ]; then
     for link in $links; do
         [ -f "$page/$link" ] || fail "the web page links $link, which the zip lacks"
     done
-    echo "web zip: the page folder with KVELDAR.DOC, linked from the page ($links)"
+    # The service worker keeps exactly the folder's other files for use offline, and the
+    # manifest's icons are among them.
+    kept=$(grep -o "^const files = \[[^]]*\]" "$page/service-worker.js" | grep -o "'[^']*'" | tr -d "'" | sort)
+    [ "$kept" = "$(cd "$page" && ls | grep -vx service-worker.js | sort)" ] ||
+        fail "the web zip's service worker does not keep exactly the folder's files: $kept"
+    for icon in $(grep -o '"src": "[^"]*"' "$page/manifest.webmanifest" | sed 's/^"src": "//; s/"$//'); do
+        [ -f "$page/$icon" ] || fail "the web manifest names $icon, which the zip lacks"
+    done
+    echo "web zip: the page folder with KVELDAR.DOC, linked from the page ($links), the" \
+        "manifest's icons, and a service worker that keeps every file"
 fi
 
 # What README.md and KVELDAR.DOC say each release file holds.

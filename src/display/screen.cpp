@@ -122,6 +122,7 @@ int16_t glyph_index(int16_t c) {
 }
 
 void draw_text(const char *text) {
+    platform::text_hint(text, text_column, text_row);
     int16_t length = 0;
     while (text[length] != 0) {
         ++length;

@@ -47,6 +47,11 @@ void show_now();
 // a break; the other backends need nothing.
 void maps_written();
 
+// Said before text is drawn from text cell (column, row) of the 80x25 grid on: a backend
+// that keeps the screen's words as text as well (the web page, for screen readers) takes
+// them from here; the others do nothing.
+void text_hint(const char *text, int16_t column, int16_t row);
+
 // ---- Keyboard and console -------------------------------------------------------------
 
 // Waits for one key and returns it as one byte, unechoed. An extended key gives 0 on one

@@ -102,6 +102,8 @@ void bell() {
     fake::console += '\a';
 }
 
+void text_hint(const char *, int16_t, int16_t) {}
+
 void console_write(const char *text) {
     fake::console += text;
 }

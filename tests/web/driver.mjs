@@ -41,6 +41,17 @@ export function runHeadless(headless, dir, wad, keys, expectedStatus = 0) {
         .map((f) => path.join(dir, f));
 }
 
+// Empties the scratch folder and runs kveldar-headless there on the WAD with setting 3 (and
+// the closing keys). Returns its folder (doom1.wad and KVELDAR.BAK as it left them) and its
+// title and closing screens (readPng).
+export function settingThree(headless, scratch, wad) {
+    fs.rmSync(scratch, { recursive: true, force: true });
+    fs.mkdirSync(scratch, { recursive: true });
+    const expected = path.join(scratch, 'headless');
+    const screens = runHeadless(headless, expected, wad, '3\r\r\r');
+    return { expected, title: readPng(screens[0]), closing: readPng(screens[screens.length - 1]) };
+}
+
 // Decodes an 8-bit indexed PNG (as kveldar-headless writes them) into
 // { width, height, rgba } with the RGBA bytes in base64, ready to hand to the page.
 export function readPng(file) {

@@ -15,8 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-    canvasShows, fail, keptBackupDigests, otherWadsBackup, readPng, runHeadless, serve, shortBackupRefused,
-    stepTimeoutMs,
+    canvasShows, fail, keptBackupDigests, otherWadsBackup, serve, settingThree, shortBackupRefused, stepTimeoutMs,
 } from './driver.mjs';
 
 const [webDir, headless, freedoomWad, scratch, firefoxPath] = process.argv.slice(2).map((a) => path.resolve(a));
@@ -99,12 +98,7 @@ async function session(address) {
 }
 
 async function main() {
-    fs.rmSync(scratch, { recursive: true, force: true });
-    fs.mkdirSync(scratch, { recursive: true });
-    const expected = path.join(scratch, 'headless');
-    const screens = runHeadless(headless, expected, freedoomWad, '3\r\r\r');
-    const title = readPng(screens[0]);
-    const closing = readPng(screens[screens.length - 1]);
+    const { expected, title, closing } = settingThree(headless, scratch, freedoomWad);
     const sha256 = (file) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
     const wanted = sha256(path.join(expected, 'doom1.wad'));
     const handBackup = path.join(expected, 'KVELDAR.BAK');

@@ -19,8 +19,8 @@
 //    On a second such visit that backup, loaded by hand beside the changed WAD, restores
 //    the original with setting 0. The run the loaded backup replaced no longer writes to
 //    the page's console; the run on screen does.
-// 5. A DOOM II WAD: the program's own refusal on the canvas and in the status line, nothing
-//    offered.
+// 5. A DOOM II WAD: the program's own refusal on the canvas, in the screen's text and in the
+//    status line, nothing offered.
 // 6. A phone: no keyboard, the keypad shows (it does not with a keyboard and a mouse); 5,
 //    Backspace, minus, 1 and Enter tapped give the same WAD as the keys of visit 1 (both
 //    are setting -1).
@@ -580,6 +580,10 @@ async function main() {
             /no map E1M1 to E1M9.*Nothing to download/.test(document.getElementById('status').textContent));
         if ((await offeredNames(page)).length !== 0) {
             fail(`a refused WAD left something to download: ${await offeredNames(page)}`);
+        }
+        const words = await page.locator('#screen-words').textContent();
+        if (!/Error: this WAD holds no map E1M1 to E1M9/.test(words)) {
+            fail(`the screen's text lacks the refusal: "${words}"`);
         }
         console.log(`DOOM II WAD: "${await status(page)}", nothing offered`);
         await page.close();

@@ -170,6 +170,8 @@ void bell() {
     console_write("\a");
 }
 
+void text_hint(const char *, int16_t, int16_t) {}
+
 void console_write(const char *text) {
     uint16_t length = 0;
     while (text[length] != 0) {

@@ -87,6 +87,8 @@ void bell() {
     std::putchar(7);
 }
 
+void text_hint(const char *, int16_t, int16_t) {}
+
 void console_write(const char *text) {
     std::fputs(text, stdout);
 }

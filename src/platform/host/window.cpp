@@ -281,6 +281,8 @@ namespace platform {
 
 void maps_written() {}
 
+void text_hint(const char *, int16_t, int16_t) {}
+
 void show_now() {
     // The core may call this thousands of times; the window takes what a person can see,
     // and its events are taken in so that the system does not think it hangs.

@@ -14,6 +14,7 @@ import { compileProgram, reportOn } from './program.js';
 import { clearReport, reportFolder, reportPicked } from './report.js';
 import { Run, backupFileName, otherWadFileName, setCurrent, wadFileName } from './run.js';
 import { canvas } from './screen.js';
+import { clearWords } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const touchOnly = window.matchMedia('(pointer: coarse)'); // the keypad shows then
@@ -33,6 +34,7 @@ function newRun() {
     clearReport();
     clearOffers();
     clearConsole();
+    clearWords();
     return () => number === runsStarted;
 }
 
@@ -288,11 +290,33 @@ document.addEventListener('drop', (event) => {
 $('folder-button').addEventListener('click', pickFolder);
 $('again-button').addEventListener('click', () => againFolder && openFolder(againFolder));
 
+// ---- The installed app --------------------------------------------------------------
+// Installed (the manifest), the page is what the file manager opens a .wad with: the WAD
+// comes as if picked.
+if ('launchQueue' in window) {
+    window.launchQueue.setConsumer(async ({ files }) => {
+        if (files && files.length > 0) {
+            try {
+                takeFile(await files[0].getFile());
+            } catch (e) {
+                say(`${files[0].name} cannot be read: ${e.message}`);
+            }
+        }
+    });
+}
+
 // Opened as a file, the page loads no program: served.js says so, and nothing here runs
 // in the browsers that refuse modules from files. Ready the program and the storage while
 // the user picks a file.
 if (location.protocol !== 'file:') {
     compileProgram().catch((e) => say(`The program cannot be loaded: ${e.message}`));
+    // The page's files, kept for the next visit without the network (service-worker.js),
+    // once this one has what it needs.
+    if ('serviceWorker' in navigator) {
+        window.addEventListener('load', () => {
+            navigator.serviceWorker.register('service-worker.js').catch(() => {});
+        });
+    }
     openStorage().catch(() => {});
     $(folderAccess ? 'folder-flow' : 'pick-flow').hidden = false;
     if (folderAccess) {

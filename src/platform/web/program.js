@@ -17,6 +17,13 @@ export const pageCalls = {
     page_paint_due: 'paintDue',
     // page_paint() -> Promise, resolved once the browser has had the chance to paint.
     page_paint: 'paint',
+    // page_text(bytes, column, row): the program is about to draw these bytes (a
+    // Uint8Array, as draw_text takes them: "\n", "\r", "\b", 219 erases a cell) from text
+    // cell (column, row) of the 80x25 grid of the graphics screen on.
+    page_text: 'text',
+    // page_text_screen(cells): the text screen shown, 80x25 cells of a character and an
+    // attribute byte (Uint8Array).
+    page_text_screen: 'textScreen',
     // page_console(text): the program's words for the console.
     page_console: 'console',
     // page_bell(): the PC speaker's beep.

@@ -110,7 +110,7 @@ function table(sides) {
     for (const [key, label] of counts) {
         body.append(row(key, label, sides.before[key], sides.now[key]));
     }
-    const head = element('thead', {}, element('tr', {}, element('th'),
+    const head = element('thead', {}, element('tr', {}, element('th', { scope: 'col' }, 'objects'),
                                               element('th', { scope: 'col' }, 'before'),
                                               element('th', { scope: 'col' }, 'now')));
     return element('table', {}, head, body);

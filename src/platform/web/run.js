@@ -6,6 +6,7 @@ import { clearOffers, offer, say, writeConsole } from './offers.js';
 import { keyBytes, noWadLine, startProgram } from './program.js';
 import { reportFolder, reportPicked } from './report.js';
 import { canvas, paint, paintDue, resetPaintClock, show } from './screen.js';
+import { drawText, showTextScreen } from './words.js';
 
 export const wadFileName = 'doom1.wad'; // the name the program looks for first
 export const otherWadFileName = 'doom.wad'; // and then
@@ -82,6 +83,8 @@ export class Run {
             paintDue,
             paint: () => (live() ? paint() : new Promise(() => {})),
             nextKey: () => (live() ? this.nextKey() : new Promise(() => {})),
+            text: (bytes, column, row) => live() && drawText(bytes, column, row),
+            textScreen: (cells) => live() && showTextScreen(cells),
             console: (text) => live() && writeConsole(text),
             bell: () => live() && bell(),
             files: this.files,

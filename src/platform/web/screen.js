@@ -13,7 +13,6 @@ const paintEveryMs = 50; // how often the screen is shown while the program work
 const blinkPhaseMs = 250; // as the window: about two blinks a second
 
 export const canvas = document.getElementById('screen');
-const screenBox = document.getElementById('screen-box');
 
 const screen = {
     width: 0,
@@ -46,32 +45,17 @@ export function show(hidden, visible, width, height, shownHeight, blinking) {
     layout();
 }
 
-// Sizes the canvas for the box it sits in and draws the picture into it.
-// Before the first picture the empty screen takes the same 4:3 box.
+// The canvas's size on the page in device pixels, as the browser laid it out (the style
+// alone gives its 4:3 box, so the page never moves when a picture comes).
+const device = { width: 0, height: 0 };
+
+// Sizes the canvas's pixels for its box and draws the picture into them.
 function layout() {
-    const width = screen.width || 320;
-    const shownHeight = screen.shownHeight || 240;
-    const boxWidth = screenBox.clientWidth;
-    const boxHeight = screenBox.clientHeight;
-    let cssWidth = boxWidth;
-    let cssHeight = (boxWidth * shownHeight) / width;
-    if (cssHeight > boxHeight) {
-        cssHeight = boxHeight;
-        cssWidth = (boxHeight * width) / shownHeight;
-    }
-    // Whole device pixels, so that an exact multiple stays exact.
-    const ratio = window.devicePixelRatio || 1;
-    const deviceWidth = Math.floor(cssWidth * ratio + 0.01);
-    const deviceHeight = Math.floor(cssHeight * ratio + 0.01);
-    cssWidth = deviceWidth / ratio;
-    cssHeight = deviceHeight / ratio;
-    canvas.style.width = `${cssWidth}px`;
-    canvas.style.height = `${cssHeight}px`;
-    if (screen.width === 0) {
+    if (screen.width === 0 || device.width === 0) {
         return;
     }
-    const across = Math.max(1, Math.ceil(deviceWidth / screen.width));
-    const down = Math.max(1, Math.ceil(deviceHeight / screen.height));
+    const across = Math.max(1, Math.ceil(device.width / screen.width));
+    const down = Math.max(1, Math.ceil(device.height / screen.height));
     if (canvas.width !== screen.width * across || canvas.height !== screen.height * down) {
         canvas.width = screen.width * across;
         canvas.height = screen.height * down;
@@ -96,7 +80,19 @@ function draw() {
     }
 }
 
-new ResizeObserver(layout).observe(screenBox);
+const resized = new ResizeObserver((entries) => {
+    const entry = entries[entries.length - 1];
+    const exact = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    const ratio = window.devicePixelRatio || 1;
+    device.width = exact ? exact.inlineSize : Math.round(entry.contentRect.width * ratio);
+    device.height = exact ? exact.blockSize : Math.round(entry.contentRect.height * ratio);
+    layout();
+});
+try {
+    resized.observe(canvas, { box: 'device-pixel-content-box' });
+} catch (e) {
+    resized.observe(canvas); // a browser that counts no device pixels
+}
 
 export function paintDue() {
     return performance.now() - screen.lastPaint >= paintEveryMs;

@@ -57,6 +57,17 @@ EM_ASYNC_JS(void, page_paint, (), {
     await Module.page.paint();
 });
 
+// The bytes draw_text is about to draw from text cell (column, row) on, as they are (byte
+// 219 erases a cell), for the page's text of the screen.
+EM_JS(void, page_text, (const char *text, int column, int row), {
+    Module.page.text(HEAPU8.subarray(text, HEAPU8.indexOf(0, text)), column, row);
+});
+
+// The text screen's cells, character and attribute bytes, 80 by 25.
+EM_JS(void, page_text_screen, (const uint8_t *cells, int count), {
+    Module.page.textScreen(HEAPU8.subarray(cells, cells + count));
+});
+
 EM_JS(void, page_console, (const char *message), {
     Module.page.console(UTF8ToString(message));
 });
@@ -134,6 +145,11 @@ void render() {
     }
     page_show(picture[blinking ? 0 : 1], picture[1], shown.width, shown.height, shown.shown_height,
               blinking);
+    // The text screen's words come from its cells: the core writes them there, not through
+    // draw_text.
+    if (adapter::screen.mode == platform::mode_text) {
+        page_text_screen(adapter::screen.text, platform::text_bytes);
+    }
 }
 
 // The page's keydown event for kveldar_key: its key and its code, UTF-8, each ending in a
@@ -211,6 +227,10 @@ uint8_t read_key() {
 
 void bell() {
     page_bell();
+}
+
+void text_hint(const char *text, int16_t column, int16_t row) {
+    page_text(text, column, row);
 }
 
 void console_write(const char *message) {
