@@ -46,8 +46,10 @@ elseif(KVELDAR_WEB)
                        ${web_dir}/${page_file} COPYONLY)
     endforeach()
     configure_file(${PROJECT_SOURCE_DIR}/packaging/kveldar.svg ${web_dir}/icon.svg COPYONLY)
-    # The plain manual beside the page, as the zip has it, so that it is kept offline too.
+    # The plain manual and the licence beside the page, as the zip has them, so that they are
+    # kept offline too.
     configure_file(${PROJECT_SOURCE_DIR}/KVELDAR.DOC ${web_dir}/KVELDAR.DOC COPYONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${web_dir}/LICENSE.txt COPYONLY)
     # The manual, one click from the page.
     add_custom_command(
         OUTPUT ${web_dir}/KVELDAR.DOC.html
@@ -75,7 +77,7 @@ elseif(KVELDAR_WEB)
         DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/service-worker.js
                 ${PROJECT_SOURCE_DIR}/cmake/web_offline.mjs ${web_dir}/kveldar.js ${web_dir}/kveldar.wasm
                 ${web_dir}/KVELDAR.DOC.html ${web_icons} ${page_files} ${web_dir}/icon.svg
-                ${web_dir}/KVELDAR.DOC
+                ${web_dir}/KVELDAR.DOC ${web_dir}/LICENSE.txt
         VERBATIM)
     add_custom_target(kveldar_web ALL DEPENDS ${web_dir}/kveldar.js ${web_dir}/kveldar.wasm
                                               ${web_dir}/KVELDAR.DOC.html ${web_dir}/service-worker.js)

@@ -66,7 +66,7 @@ if [ -f "$build/web/kveldar.wasm" ]; then
     mkdir -p "$page"
     cp -R "$build/web/." "$page/"
     [ -f "$page/KVELDAR.DOC" ] || cp "$src/KVELDAR.DOC" "$page/"
-    cp "$src/LICENSE" "$page/LICENSE.txt"
+    [ -f "$page/LICENSE.txt" ] || cp "$src/LICENSE" "$page/LICENSE.txt"
     zip_tree "$dist/kveldar-$version-web.zip" "$work/web"
 else
     echo "web zip skipped: the web page was not built (KVELDAR_WEB; needs emscripten)"
