@@ -12,16 +12,17 @@ extern "C" const uint8_t psp_command_tail[128];
 
 namespace {
 
-// Whether the command line holds the switch /word (word in capitals, any case typed).
+// Whether the command line holds the switch /word (word in capitals, any case typed): the
+// text after a '/' begins with word. The tail ends with a carriage return, which matches no
+// letter, so a comparison stops there at the latest.
 bool has_switch(const char *word) {
-    const uint8_t length = psp_command_tail[0] < 127 ? psp_command_tail[0] : 127;
-    for (uint8_t i = 1; i <= length; ++i) {
+    for (uint8_t i = 1; i <= psp_command_tail[0] && i < 127; ++i) {
+        const uint8_t *at = psp_command_tail + i;
         uint8_t k = 0;
-        while (word[k] != 0 && i + k < length &&
-               (psp_command_tail[i + 1 + k] & 0xDF) == (static_cast<uint8_t>(word[k]) & 0xDF)) {
+        while (word[k] != 0 && i + k < 126 && (at[1 + k] & 0xDF) == (word[k] & 0xDF)) {
             ++k;
         }
-        if (psp_command_tail[i] == '/' && word[k] == 0) {
+        if (*at == '/' && word[k] == 0) {
             return true;
         }
     }
@@ -32,13 +33,9 @@ bool has_switch(const char *word) {
 
 extern "C" int kveldar_main() {
     if (has_switch("?")) {
-        platform::console_write(
-            "KVELDAR [/PWAD]\r\n\r\n"
-            "Changes the objects of E1M1 to E1M9 in DOOM1.WAD or DOOM.WAD.\r\n"
-            "  /PWAD  leave the WAD as it is: write the changed maps to KVELDAR.WAD\r\n"
-            "         beside it, and play with DOOM -file KVELDAR.WAD (registered and\r\n"
-            "         Ultimate DOOM; the shareware version refuses -file). Setting 0\r\n"
-            "         removes KVELDAR.WAD.\r\n");
+        platform::console_write("KVELDAR [/PWAD]\r\n"
+                                "/PWAD  leave the WAD as it is, write KVELDAR.WAD beside it;\r\n"
+                                "       play it with DOOM -file KVELDAR.WAD (not shareware)\r\n");
         return sequence::exit_ok;
     }
     platform::backend::start();
