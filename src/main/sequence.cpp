@@ -156,10 +156,6 @@ episode::Outcome run(const char *wad_name, const Addon &addon) {
     bool removed = false;
     if (!addon.wanted) {
         display::draw_text("Restoring original objects.\n");
-    } else if (choice == 0) {
-        draw_named("Removing %f.\n", addon_shown);
-    } else {
-        draw_named("Writing %f.\n", addon_shown);
     }
 
     if ((addon.wanted ? addon_stage(choice, &removed, outcome) : work_stage(choice, outcome)) !=
