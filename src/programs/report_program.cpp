@@ -73,7 +73,9 @@ bool write_picture(int16_t j, const char *skipped, void *context) {
 
 int run(const char *program, const host_program::Request &request) {
     const char *wad_name = nullptr;
-    if (!host_program::use_path(program, request.path, &wad_name)) {
+    const char *shown = nullptr;
+    if (!host_program::use_path(program, request.path, &wad_name) ||
+        !host_program::use_addon_path(program, request, &shown)) {
         return sequence::exit_failed;
     }
     Printing printing = {program, request.pictures};
@@ -81,7 +83,7 @@ int run(const char *program, const host_program::Request &request) {
         wad_name,  request.json ? report::Format::json : report::Format::text,
         text,      sizeof text,
         print,     request.pictures != nullptr ? write_picture : nullptr,
-        &printing,
+        &printing, request.addon,
     };
     const episode::Outcome outcome = report::run(asked);
     const host_files::Failure *why = host_files::last_failure();

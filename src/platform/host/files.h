@@ -35,6 +35,14 @@ const char *current_folder();
 bool set_folder(const char *path);
 const char *folder();
 
+// Where an add-on run's files go: the core's name for the add-on (name) then stands for
+// path itself, and its temporary name (temp_name) for that name in path's folder; the
+// other names stay in folder(). Both are taken as given, without a search for another
+// letter case. Returns false, changing nothing, for a path too long to work with or one
+// that names no file (empty, or ending in a separator). The names must outlive the layer's
+// use of them.
+bool set_addon_path(const char *path, const char *name, const char *temp_name);
+
 // The path a core name stands for now: the folder joined with the name as it is spelled
 // on disk. The name exactly as the core spells it is taken first; otherwise, among the
 // folder's entries that match it in any letter case, the first in byte order (so upper

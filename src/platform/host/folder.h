@@ -28,7 +28,15 @@ size_t root_length(const char *path);
 bool is_separator(char c);
 
 // Joins folder() and name into out (path_max bytes) as path_of describes, in the letter case
-// found on disk. False only when the path is too long.
+// found on disk; the add-on's names (set_addon_path) in their own folder as set. False
+// only when the path is too long.
 bool resolve(const char *name, char *out);
+
+// ---- For the system's file layers -----------------------------------------------------
+
+// The folder name lies in: the add-on's folder for its two names once set_addon_path was
+// called (then *name becomes the add-on's own name for the core's, and *exact is true:
+// no search for another letter case), else folder().
+const char *folder_of(const char **name, bool *exact);
 
 } // namespace host_files
