@@ -5,6 +5,8 @@
 // both.
 #pragma once
 
+#include "platform/host/iwad_search.h"
+
 namespace host_files {
 
 // The longest path, in bytes, the layer and its callers work with.
@@ -21,6 +23,11 @@ bool is_folder(const char *path, int *error);
 // Makes the folder path (its parent must exist). False, with the errno value that says why
 // in *error, when it cannot.
 bool make_folder(const char *path, int *error);
+
+// Makes the folder path and every missing folder above it, as mkdir -p does; an existing
+// folder is fine. False, with the errno value that says why in *error, when one cannot be
+// made (ENOTDIR for a file in the way).
+bool make_folders(const char *path, int *error);
 
 // The current folder's full path, for messages; "." when the system cannot say.
 const char *current_folder();
@@ -47,5 +54,18 @@ struct Failure {
     const char *reason;
 };
 const Failure *last_failure();
+
+// Looks for a DOOM IWAD where this system's DOOM engines look (iwad_search::find, with the
+// environment and, on Windows, the store installs the registry names). Returns whether one
+// was found, its folder and its name as spelled there in *found.
+bool find_iwad(iwad_search::Found *found);
+
+// The folder of the player's own where the add-on of a WAD that find_iwad found in
+// wad_folder goes, where an engine's -file finds it, made (mkdir -p) when missing, into out
+// (path_max bytes). POSIX: $XDG_DATA_HOME/games/doom, else ~/.local/share/games/doom.
+// Windows: wad_folder when a file can be made there, else %LOCALAPPDATA%\kveldar. False when
+// it cannot be made, with its path in out and the errno value that says why in *error, or,
+// when the environment names no such folder (no HOME), with out empty.
+bool addon_folder(const char *wad_folder, char *out, int *error);
 
 } // namespace host_files

@@ -4,6 +4,7 @@
 
 #include "platform/host/files.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -46,6 +47,35 @@ const char *path_of(const char *name) {
         snprintf(path, sizeof path, "%s", name);
     }
     return path;
+}
+
+bool make_folders(const char *path, int *error) {
+    char partial[path_max];
+    const size_t length = strlen(path);
+    if (length >= sizeof partial) {
+        *error = ENAMETOOLONG;
+        return false;
+    }
+    memcpy(partial, path, length + 1);
+    // Each folder on the way down, ending where a name ends; a root ("/", "C:\\"), a drive
+    // ("C:") and the empty names of "//" are there already or nothing to make.
+    for (size_t end = 1; end <= length; ++end) {
+        if ((end < length && !is_separator(path[end])) || is_separator(path[end - 1])) {
+            continue;
+        }
+        partial[end] = 0;
+        int why = 0;
+        const bool there = is_folder(partial, &why) ||
+                           (why == ENOENT && (make_folder(partial, &why) ||
+                                              (why == EEXIST && is_folder(partial, &why))));
+        partial[end] = path[end];
+        if (!there) {
+            *error = why;
+            return false;
+        }
+    }
+    *error = 0;
+    return true;
 }
 
 const Failure *last_failure() {
