@@ -6,6 +6,7 @@ set(KVELDAR_CORE_SOURCES
     src/main/sequence.cpp
     src/main/failure_texts.cpp
     src/episode/episode.cpp
+    src/episode/addon.cpp
     src/episode/rules.cpp
     src/wad/wad.cpp
     src/wad/doom.cpp

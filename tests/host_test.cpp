@@ -156,9 +156,10 @@ std::string filled(std::string text, const std::string &program, const fs::path 
     return text;
 }
 
-const std::string usage_error_tail = "Usage: $PROGRAM [PATH]\n"
-                                     "       $PROGRAM --report[=json] [--pictures DIR] [PATH]\n"
-                                     "Try '$PROGRAM --help' for more.\n";
+const std::string usage_error_tail =
+    "Usage: $PROGRAM [--pwad[=FILE]] [PATH]\n"
+    "       $PROGRAM --report[=json] [--pictures DIR] [--pwad[=FILE]] [PATH]\n"
+    "Try '$PROGRAM --help' for more.\n";
 
 // A whole run: status 0, nothing on standard error, the WAD rewritten, and beside the
 // files named (the backup among them) the four screens.

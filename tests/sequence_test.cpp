@@ -337,6 +337,11 @@ TEST(FailureTexts, EveryFailureHasWordsThatNameWhatFailed) {
         {Status::backup_foreign, "KVELDAR.BAK", "/games/KVELDAR.BAK", false},
         {Status::wad_unreadable, "WAD", "WAD", true},
         {Status::wad_read_failed, "WAD", "WAD", true},
+        {Status::map_damaged, "map E1M", "/games/doom1.wad", false},
+        {Status::addon_foreign, "made by KVELDAR", "add-on", false},
+        {Status::addon_unreadable, "KVELDAR.WAD", "add-on", true},
+        {Status::addon_not_written, "add-on", "add-on", true},
+        {Status::addon_not_removed, "add-on", "add-on", true},
         {Status::no_wad, ".WAD", "/games", false},
         {Status::wad_not_found, ".WAD", "/games", false},
         {Status::wad_not_opened, ".WAD", "/games", false},
@@ -417,7 +422,8 @@ TEST(Sequence, RefusalTextsUseOnlyWhatTheFontDraws) {
         Status::no_maps,           Status::things_too_big,     Status::things_misplaced,
         Status::backup_unreadable, Status::backup_read_failed, Status::backup_not_created,
         Status::wad_write_failed,  Status::backup_foreign,     Status::wad_unreadable,
-        Status::wad_read_failed};
+        Status::wad_read_failed,   Status::map_damaged,        Status::addon_foreign,
+        Status::addon_unreadable,  Status::addon_not_written,  Status::addon_not_removed};
     // Without a failed file operation behind them, and with one of each kind.
     episode::Outcome outcome = {};
     for (Status status : statuses) {

@@ -29,23 +29,6 @@ namespace {
 
 using wad::ThingRecord;
 
-// A run refused: the outcome says why; returns status, for the caller to pass on.
-Status refused(Outcome &outcome, Status status) {
-    outcome.status = status;
-    return status;
-}
-
-// A run stopped by a failed operation on file.
-Status failed(Outcome &outcome, Status status, const char *file, platform::StreamError error) {
-    outcome.file_failure = {file, error.failed, error.reason};
-    return refused(outcome, status);
-}
-
-// The same for an operation on a name, with the reason it just failed for.
-Status failed(Outcome &outcome, Status status, const char *file, platform::Failed what) {
-    return failed(outcome, status, file, {what, platform::file_reason()});
-}
-
 bool wad_failed() {
     return wad::wad_error().failed != platform::Failed::nothing;
 }

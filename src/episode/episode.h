@@ -22,6 +22,10 @@ extern int16_t last_progress;
 // to restore from.
 constexpr const char *backup_name = "KVELDAR.BAK";
 constexpr const char *backup_temp_name = "KVELDAR.$$$";
+// An add-on run writes the add-on (episode/addon.h) instead: first to addon_temp_name, then
+// renamed over addon_name. A host program may have both looked up in a folder of their own.
+constexpr const char *addon_name = "KVELDAR.WAD";
+constexpr const char *addon_temp_name = "KVELDAR.$WD";
 
 // Lump index of map j's (1..9) THINGS lump, the first at or after its E1Mj marker, or -1;
 // with lump, its directory entry (place and size) goes there when it is found.

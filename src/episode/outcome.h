@@ -24,6 +24,11 @@ enum class Status : uint8_t {
     backup_foreign,     // KVELDAR.BAK's records are not this WAD's (other than in type)
     wad_unreadable,     // a read of the WAD failed before anything was written
     wad_read_failed,    // a read of the WAD failed during the passes
+    map_damaged,        // (add-on) a map's ten lumps are not whole, in order, in the WAD
+    addon_foreign,      // (add-on) KVELDAR.WAD is there and holds more than such maps
+    addon_unreadable,   // (add-on) the KVELDAR.WAD there could not be read to check it
+    addon_not_written,  // (add-on) the new KVELDAR.WAD did not reach the disk
+    addon_not_removed,  // (add-on) setting 0 could not remove KVELDAR.WAD
     no_wad,             // no WAD could be opened: none found in the folder searched
     wad_not_found,      // (host) the WAD named on the command line is not there
     wad_not_opened,     // (host) the WAD is there but did not open for reading and writing
@@ -53,12 +58,34 @@ struct Outcome {
     // The maps without a marker or without a THINGS lump after it, skipped by every pass:
     // bit j - 1 for map j.
     uint16_t missing_maps;
-    // The passes are over and the WAD is on the disk.
+    // Status::map_damaged: the map (1..9).
+    uint8_t map;
+    // The passes are over and the WAD is on the disk (for an add-on run: the add-on is
+    // written or removed).
     bool maps_written;
 
     bool ok() const {
         return status == Status::ok;
     }
 };
+
+// For the code that meets a failure.
+// A run refused: the outcome says why; returns status, for the caller to pass on.
+inline Status refused(Outcome &outcome, Status status) {
+    outcome.status = status;
+    return status;
+}
+
+// A run stopped by a failed operation on file.
+inline Status failed(Outcome &outcome, Status status, const char *file,
+                     platform::StreamError error) {
+    outcome.file_failure = {file, error.failed, error.reason};
+    return refused(outcome, status);
+}
+
+// The same for an operation on a name, with the reason it just failed for.
+inline Status failed(Outcome &outcome, Status status, const char *file, platform::Failed what) {
+    return failed(outcome, status, file, {what, platform::file_reason()});
+}
 
 } // namespace episode

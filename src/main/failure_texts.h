@@ -7,6 +7,7 @@
 //   %r  ": " and the system's reason, when it gave one, else nothing
 //   %w  the WAD           %b  KVELDAR.BAK
 //   %n  the bytes KVELDAR.BAK holds      %m  the bytes the WAD's maps need
+//   %j  the number of the map concerned (1..9)
 // KVELDAR.COM writes nothing on standard error and is built with
 // KVELDAR_SCREEN_TEXTS_ONLY: its table holds no standard-error lines.
 #pragma once
@@ -39,6 +40,7 @@ struct Fill {
     const char *backup;
     uint32_t found;
     uint32_t needed;
+    uint32_t map;
     // For the screen: names and reasons from outside have what the font would take as
     // something else (control characters, and '"' and '?', drawn as + and %) as blanks.
     bool for_screen;

@@ -4,6 +4,7 @@
 
 #include "display/screen.h"
 #include "display/title.h"
+#include "episode/addon.h"
 #include "episode/episode.h"
 #include "episode/rules.h"
 #include "main/failure_texts.h"
@@ -57,9 +58,48 @@ const char *refusal_text(const episode::Outcome &outcome) {
 
 namespace {
 
-episode::Outcome refuse(const episode::Outcome &outcome) {
-    display::draw_text(refusal_text(outcome));
+bool same_text(const char *a, const char *b) {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Draws the words for a run that stopped short; an add-on the player named otherwise is
+// named as the player named it.
+episode::Outcome refuse(const episode::Outcome &outcome, const Addon &addon) {
+    failure_texts::Names names = {};
+    const char *file = outcome.file_failure.file;
+    if (addon.name != nullptr && file != nullptr && same_text(file, episode::addon_name)) {
+        names.file = addon.name;
+    }
+    failure_texts::words(formatted, formatted_end, outcome, names, true);
+    display::draw_text(formatted);
     return outcome;
+}
+
+// Draws text with %f filled in by name, for the screen.
+void draw_named(const char *text, const char *name) {
+    failure_texts::Fill fill = {};
+    fill.file = name;
+    fill.for_screen = true;
+    failure_texts::format(formatted, formatted_end, text, fill);
+    display::draw_text(formatted);
+}
+
+// An add-on run's work once the choice is made: the add-on written for a setting, removed
+// for 0 (*removed says whether there was one), and the WAD closed.
+episode::Status addon_stage(int16_t setting, bool *removed, episode::Outcome &outcome) {
+    episode::Status status;
+    if (setting == 0) {
+        status = episode::remove_addon(removed, outcome);
+    } else {
+        display::draw_text(setting == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
+        status = episode::write_addon(setting, outcome);
+    }
+    wad::close_wad(); // read only: nothing to lose on closing
+    return status;
 }
 
 } // namespace
@@ -92,14 +132,15 @@ episode::Status work_stage(int16_t setting, episode::Outcome &outcome) {
     return status;
 }
 
-episode::Outcome run(const char *wad_name) {
+episode::Outcome run(const char *wad_name, const Addon &addon) {
     episode::Outcome outcome = {};
     episode::running_rank = 1;
     display::set_video_mode(platform::mode_graphics);
 
-    if (wad::open_wad(wad_name) == 1) {
+    if (wad::open_wad(wad_name,
+                      addon.wanted ? platform::OpenMode::read : platform::OpenMode::update) == 1) {
         outcome.status = episode::Status::no_wad;
-        return refuse(outcome);
+        return refuse(outcome, addon);
     }
 
     display::prefetch_title();
@@ -109,9 +150,10 @@ episode::Outcome run(const char *wad_name) {
 
     display::draw_text("Welcome to DOOM VARKSHADE\", this program will make DOOM even harder!\n");
 
-    if (episode::ensure_backup(outcome) != episode::Status::ok) {
+    if ((addon.wanted ? episode::prepare_addon(outcome) : episode::ensure_backup(outcome)) !=
+        episode::Status::ok) {
         wad::close_wad();
-        return refuse(outcome);
+        return refuse(outcome, addon);
     }
 
     for (const char *text : menu_texts) {
@@ -126,17 +168,37 @@ episode::Outcome run(const char *wad_name) {
     } else {
         display::draw_text("\nChanging Levels.\n");
     }
-    display::draw_text("Restoring original objects.\n");
+    const char *addon_shown = addon.name != nullptr ? addon.name : episode::addon_name;
+    bool removed = false;
+    if (!addon.wanted) {
+        display::draw_text("Restoring original objects.\n");
+    } else if (choice == 0) {
+        draw_named("Removing %f.\n", addon_shown);
+    } else {
+        draw_named("Writing %f.\n", addon_shown);
+    }
 
-    if (work_stage(choice, outcome) != episode::Status::ok) {
-        return refuse(outcome);
+    if ((addon.wanted ? addon_stage(choice, &removed, outcome) : work_stage(choice, outcome)) !=
+        episode::Status::ok) {
+        return refuse(outcome, addon);
     }
     outcome.maps_written = true;
     platform::maps_written();
 
     // No line feed of its own: "Completed" follows on the next row.
     display::draw_text(skipped_maps_text(outcome.missing_maps));
+    if (addon.wanted && choice == 0) {
+        draw_named(removed ? "\n%f removed: DOOM plays the WAD's own objects again.\n"
+                           : "\nThere was no %f to remove.\n",
+                   addon_shown);
+    }
     display::draw_text("\nCompleted. Have fun!\n");
+    if (addon.wanted && choice != 0) {
+        draw_named("Play it over the WAD with: DOOM -file %f\n", addon_shown);
+        if (addon.folder != nullptr) {
+            draw_named("It is in %f\n", addon.folder);
+        }
+    }
     display::text_row = 24;
     display::draw_text("Read KVELDAR.DOC for the settings and how to undo them.\n");
     platform::read_key();

@@ -32,10 +32,20 @@ episode::Status work_stage(int16_t setting, episode::Outcome &outcome);
 // j - 1 for map j); empty when none was.
 const char *skipped_maps_text(uint16_t missing_maps);
 
+// An add-on run: the WAD is opened for reading only and the maps go to the add-on
+// (episode/addon.h) instead. The closing lines say how to play it and where it is.
+struct Addon {
+    bool wanted;        // false: the WAD is changed in place
+    const char *name;   // the add-on as the player names it to the engine; nullptr: KVELDAR.WAD
+    const char *folder; // the folder it went to, for the closing lines; nullptr: not named
+};
+
 // Runs the whole program on doom1.wad, else doom.wad, or on wad_name when one is given,
-// and returns how it ended (exit_status gives the program's status). A run stops at its
-// first failure: it then only draws the words for it and closes its files. The screen is
-// left as the run ended: in text mode after a normal end, in graphics mode after a failure.
-episode::Outcome run(const char *wad_name = nullptr);
+// and returns how it ended (exit_status gives the program's status): in place, or for an
+// add-on run the same title, menu and rules with the add-on written (setting 0: removed).
+// A run stops at its first failure: it then only draws the words for it and closes its
+// files. The screen is left as the run ended: in text mode after a normal end, in graphics
+// mode after a failure.
+episode::Outcome run(const char *wad_name = nullptr, const Addon &addon = {});
 
 } // namespace sequence

@@ -68,6 +68,10 @@ bool raw_close(Handle handle);
 bool raw_exists(const char *name);
 // Renames without ever replacing an existing `to`, atomically: `to` exists whole or not.
 bool raw_rename(const char *from, const char *to);
+// Renames from to to, replacing an existing `to`: atomically where the system can (`to`
+// is the old file whole or the new one whole), else by removing `to` first and then
+// renaming (neither is there for a moment, never a part of one).
+bool raw_replace(const char *from, const char *to);
 // Returns once the entries of the folder that holds name are on the disk.
 bool raw_commit_folder(const char *name);
 bool raw_remove(const char *name);

@@ -134,6 +134,12 @@ bool file_exists(const char *name);
 bool rename_file(const char *from, const char *to);
 bool remove_file(const char *name);
 
+// Renames from to to, replacing a file named to that exists. Where the system has a
+// rename that replaces in one step (POSIX, Windows), to is at every moment, power cuts
+// included, the old file whole or the new one whole; where it has none (DOS), the old file
+// is removed first, so that for a moment neither is there, never a part of either.
+bool replace_file(const char *from, const char *to);
+
 // Waits until the folder that holds name has its entries on the disk, so that a file
 // renamed there stays renamed after a power cut.
 bool commit_folder(const char *name);

@@ -245,6 +245,10 @@ bool rename_file(const char *from, const char *to) {
     return file_result(backend::raw_rename(from, to));
 }
 
+bool replace_file(const char *from, const char *to) {
+    return file_result(backend::raw_replace(from, to));
+}
+
 bool remove_file(const char *name) {
     return file_result(backend::raw_remove(name));
 }

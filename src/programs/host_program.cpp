@@ -27,7 +27,9 @@ namespace {
 const char *given_file; // the WAD the user named, when PATH was a file
 
 void print_usage(std::FILE *out, const char *program) {
-    std::fprintf(out, "Usage: %s [PATH]\n       %s --report[=json] [--pictures DIR] [PATH]\n",
+    std::fprintf(out,
+                 "Usage: %s [--pwad[=FILE]] [PATH]\n"
+                 "       %s --report[=json] [--pictures DIR] [--pwad[=FILE]] [PATH]\n",
                  program, program);
 }
 
@@ -49,12 +51,14 @@ const char *wad_path() {
 // the report; "--" ends the options; anything else that starts with "-", or a second PATH,
 // is a usage error.
 Request parse(int argc, char **argv) {
-    Request request = {Request::Action::run, nullptr, nullptr, nullptr, false, nullptr};
+    Request request = {
+        Request::Action::run, nullptr, nullptr, nullptr, false, nullptr, false, nullptr};
     bool options_ended = false;
     bool report = false;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        const Request wrong = {Request::Action::usage_error, nullptr, nullptr, arg, false, nullptr};
+        const Request wrong = {
+            Request::Action::usage_error, nullptr, nullptr, arg, false, nullptr, false, nullptr};
         if (!options_ended && std::strcmp(arg, "--") == 0) {
             options_ended = true;
         } else if (!options_ended &&
@@ -71,11 +75,30 @@ Request parse(int argc, char **argv) {
             request.pictures = argv[++i];
         } else if (!options_ended && std::strncmp(arg, "--pictures=", 11) == 0) {
             request.pictures = arg + 11;
+        } else if (!options_ended && std::strcmp(arg, "--pwad") == 0) {
+            request.addon = true;
+            request.addon_path = nullptr;
+        } else if (!options_ended && std::strncmp(arg, "--pwad=", 7) == 0) {
+            if (arg[7] == 0) {
+                Request missing = wrong;
+                missing.problem = "option needs a file";
+                return missing;
+            }
+            request.addon = true;
+            request.addon_path = arg + 7;
         } else if (!options_ended &&
                    (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-            return {Request::Action::help, nullptr, nullptr, nullptr, false, nullptr};
+            return {
+                Request::Action::help, nullptr, nullptr, nullptr, false, nullptr, false, nullptr};
         } else if (!options_ended && std::strcmp(arg, "--version") == 0) {
-            return {Request::Action::version, nullptr, nullptr, nullptr, false, nullptr};
+            return {Request::Action::version,
+                    nullptr,
+                    nullptr,
+                    nullptr,
+                    false,
+                    nullptr,
+                    false,
+                    nullptr};
         } else if (!options_ended && arg[0] == '-') {
             Request unknown = wrong;
             unknown.problem = "unknown option";
@@ -93,6 +116,8 @@ Request parse(int argc, char **argv) {
                          nullptr,
                          "only with --report",
                          "--pictures",
+                         false,
+                         nullptr,
                          false,
                          nullptr};
         return alone;
@@ -123,6 +148,11 @@ int answer(const char *program, const Request &request, const char *keys_line) {
             "  --report=json  the same as one JSON object (described in KVELDAR.DOC)\n"
             "  --pictures DIR  with --report, also draw each map as DIR/E1M1.png ...:\n"
             "             the objects as first saved on the left, as now on the right\n"
+            "  --pwad     leave the WAD as it is and write the changed maps as an add-on,\n"
+            "             KVELDAR.WAD in the current folder, for DOOM's -file: play it with\n"
+            "             e.g. chocolate-doom -iwad WAD -file KVELDAR.WAD; setting 0 removes\n"
+            "             it; with --report, the add-on's objects are the ones now\n"
+            "  --pwad=FILE  the same, with the add-on written as FILE (a folder: in it)\n"
             "  --help     show this help and exit\n"
             "  --version  show the version and exit\n"
             "\n"
@@ -164,7 +194,12 @@ int run(const char *program, int argc, char **argv, const char *keys_line, bool 
     if (!start()) {
         return sequence::exit_failed;
     }
-    const episode::Outcome outcome = sequence::run(wad_name);
+    const char *shown = nullptr;
+    if (!use_addon_path(program, request, &shown)) {
+        return sequence::exit_failed;
+    }
+    const sequence::Addon addon = {request.addon, shown, nullptr};
+    const episode::Outcome outcome = sequence::run(wad_name, addon);
     explain(program, outcome);
     const int status = sequence::exit_status(outcome);
     platform::backend::end(status, "");
@@ -205,6 +240,35 @@ bool use_path(const char *program, const char *path, const char **wad_name) {
     }
     *wad_name = name;
     given_file = path;
+    return true;
+}
+
+bool use_addon_path(const char *program, const Request &request, const char **shown) {
+    *shown = nullptr;
+    if (!request.addon) {
+        return true;
+    }
+    const char *path = request.addon_path != nullptr ? request.addon_path : episode::addon_name;
+    static char in_folder[host_files::path_max];
+    int error = 0;
+    if (host_files::is_folder(path, &error)) {
+        const size_t length = std::strlen(path);
+        const bool ends_open = length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\');
+        const int n = std::snprintf(in_folder, sizeof in_folder, "%s%s%s", path,
+                                    ends_open ? "" : "/", episode::addon_name);
+        if (n < 0 || static_cast<size_t>(n) >= sizeof in_folder) {
+            in_folder[0] = 0;
+        }
+        path = in_folder;
+    }
+    if (path[0] == 0 ||
+        !host_files::set_addon_path(path, episode::addon_name, episode::addon_temp_name)) {
+        std::fprintf(stderr, "%s: %s: %s\n", program,
+                     request.addon_path != nullptr ? request.addon_path : path,
+                     path[0] == 0 ? std::strerror(ENAMETOOLONG) : "not a file name");
+        return false;
+    }
+    *shown = request.addon_path != nullptr ? path : nullptr;
     return true;
 }
 

@@ -19,12 +19,20 @@ int run(const char *program, int argc, char **argv, const char *keys_line, bool 
 // What a command line asks for.
 struct Request {
     enum class Action { run, help, version, usage_error, report } action;
-    const char *path;     // Action::run and report: the PATH given, or nullptr
-    const char *problem;  // Action::usage_error: what is wrong, for the message
-    const char *word;     // Action::usage_error: the argument it is about
-    bool json;            // Action::report: --report=json
-    const char *pictures; // Action::report: the DIR of --pictures, or nullptr
+    const char *path;       // Action::run and report: the PATH given, or nullptr
+    const char *problem;    // Action::usage_error: what is wrong, for the message
+    const char *word;       // Action::usage_error: the argument it is about
+    bool json;              // Action::report: --report=json
+    const char *pictures;   // Action::report: the DIR of --pictures, or nullptr
+    bool addon;             // Action::run and report: --pwad, the add-on instead of the WAD
+    const char *addon_path; // --pwad=FILE: the FILE; nullptr: KVELDAR.WAD here
 };
+
+// Points the file layer's add-on names at the add-on the request names (--pwad=FILE, a
+// folder's KVELDAR.WAD, or KVELDAR.WAD in the current folder); *shown is how the closing
+// lines name it (nullptr: KVELDAR.WAD). Nothing for a request without --pwad. Returns
+// false, having said why on standard error, when the path cannot be used.
+bool use_addon_path(const char *program, const Request &request, const char **shown);
 
 // Points the file layer at PATH: a folder is searched for doom1.wad, then doom.wad; any
 // other path is the WAD itself, whatever its name, with KVELDAR.BAK beside it. Sets

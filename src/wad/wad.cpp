@@ -166,6 +166,10 @@ bool seek_lump(int16_t index) {
     return true;
 }
 
+uint32_t read_next(uint8_t *buffer, uint32_t n) {
+    return read_here(buffer, n);
+}
+
 void prefetch_lump(int16_t index) {
     LumpEntry entry;
     if (lump_entry(index, &entry)) {

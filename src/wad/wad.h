@@ -50,6 +50,12 @@ uint32_t lump_length(int16_t index);
 // index is no entry of the directory or the entry cannot be read.
 bool seek_lump(int16_t index);
 
+// Copies the next n bytes of the WAD from where the stream stands (after seek_lump, or
+// where the last read_next ended) into buffer: a lump in blocks, the stream reading on
+// rather than coming back to the directory each time. Bytes past the end of the file read
+// as 255. Returns how many the file supplied.
+uint32_t read_next(uint8_t *buffer, uint32_t n);
+
 // A hint that lump `index` will be read soon (platform::prefetch); nothing for an index
 // that is no entry.
 void prefetch_lump(int16_t index);

@@ -205,6 +205,16 @@ bool raw_rename(const char *from, const char *to) {
     return true;
 }
 
+bool raw_replace(const char *from, const char *to) {
+    if (fake::fail_rename || fake::files.count(from) == 0) {
+        return false;
+    }
+    fake::files[to] = fake::files[from];
+    fake::files.erase(from);
+    fake::file_log.push_back(std::string("replace ") + from + " " + to);
+    return true;
+}
+
 bool raw_commit_folder(const char *name) {
     fake::file_log.push_back(std::string("commit folder of ") + name);
     return !fake::fail_commit;

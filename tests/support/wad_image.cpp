@@ -84,6 +84,20 @@ std::vector<Lump> maps(const std::vector<Bytes> &things_of) {
     return lumps;
 }
 
+std::vector<Lump> whole_maps(const std::vector<Bytes> &things_of) {
+    static const char *const names[] = {"LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",    "SSECTORS",
+                                        "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
+    std::vector<Lump> lumps;
+    for (size_t j = 0; j < things_of.size(); ++j) {
+        lumps.push_back({"E1M" + std::to_string(j + 1), {}});
+        lumps.push_back({"THINGS", things_of[j]});
+        for (size_t k = 0; k < 9; ++k) {
+            lumps.push_back({names[k], Bytes(3 + k, static_cast<uint8_t>(16 * (j + 1) + k))});
+        }
+    }
+    return lumps;
+}
+
 Bytes picture(int16_t width, int16_t height, const std::vector<std::vector<Post>> &columns) {
     Bytes out(PatchHeader::bytes + PatchHeader::column_offset_bytes * columns.size());
     const PatchHeader header = {width, height, 0, 0};
@@ -175,6 +189,21 @@ Bytes backup_of(const Bytes &wad) {
         saved.insert(saved.end(), wad.begin() + offset, wad.begin() + offset + whole);
     }
     return saved;
+}
+
+std::map<std::string, std::vector<Bytes>> map_lumps(const Bytes &wad) {
+    const Directory directory = read_directory(wad);
+    std::map<std::string, std::vector<Bytes>> maps;
+    for (int j = 1; j <= 9; ++j) {
+        const std::string name = "E1M" + std::to_string(j);
+        const long marker = directory.find(name);
+        for (long k = 1; marker >= 0 && k <= 10; ++k) {
+            const wad::LumpEntry &entry = directory.entries.at(static_cast<size_t>(marker + k));
+            maps[name].emplace_back(wad.begin() + entry.filepos,
+                                    wad.begin() + entry.filepos + entry.size);
+        }
+    }
+    return maps;
 }
 
 } // namespace wad_image

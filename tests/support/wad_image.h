@@ -5,6 +5,7 @@
 #include "wad/formats.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,11 @@ int16_t thing_type(const Bytes &lump, size_t k);
 // The nine maps E1M1..E1M9, each a marker followed by THINGS and LINEDEFS, the THINGS of
 // map j from things_of[j - 1].
 std::vector<Lump> maps(const std::vector<Bytes> &things_of);
+
+// The same with each map whole as DOOM reads it: the marker, then THINGS, LINEDEFS,
+// SIDEDEFS, VERTEXES, SEGS, SSECTORS, NODES, SECTORS, REJECT and BLOCKMAP, the other nine
+// of map j filled with bytes of their own (lump k of map j: 3 + k bytes of 16 j + k).
+std::vector<Lump> whole_maps(const std::vector<Bytes> &things_of);
 
 // A picture lump: width x height, the given columns of posts (each post: topdelta,
 // pixels), each column ended by 255.
@@ -77,6 +83,10 @@ void set_entry_field(Bytes &wad, size_t i, uint32_t field_at, uint32_t value);
 // (filepos, size) of the THINGS lump of each of E1M1..E1M9 that the image has: the first
 // THINGS entry after the map's marker.
 std::vector<std::pair<uint32_t, uint32_t>> things_lumps(const Bytes &wad);
+
+// Each of E1M1..E1M9's ten lumps after its marker, by the map's name (the maps the image
+// has).
+std::map<std::string, std::vector<Bytes>> map_lumps(const Bytes &wad);
 
 // The records of the nine maps as KVELDAR.BAK holds them: each map's whole records in
 // map order.

@@ -340,6 +340,15 @@ bool raw_rename(const char *from, const char *to) {
     return succeeded(r);
 }
 
+bool raw_replace(const char *from, const char *to) {
+    // DOS has no rename that replaces: the old file goes first (a missing one is no
+    // failure), then the rename, each a directory entry changed in place.
+    if (!raw_remove(to) && last_error != 2) {
+        return false;
+    }
+    return raw_rename(from, to);
+}
+
 bool raw_commit_folder(const char *) {
     // DOS keeps no folder apart from its sectors: a disk reset writes every buffer DOS
     // holds, the renamed directory entry's sector among them.

@@ -23,10 +23,9 @@ static_assert(path_max >= PATH_MAX, "paths the system takes fit the layer's buff
 
 namespace {
 
-// Joins the folder and a name into out (PATH_MAX bytes); false if it does not fit. In the
+// Joins a folder and a name into out (PATH_MAX bytes); false if it does not fit. In the
 // current folder the name stands alone, as the user would write it.
-bool join(const char *name, char *out) {
-    const char *folder_path = folder();
+bool join(const char *folder_path, const char *name, char *out) {
     const bool here = strcmp(folder_path, ".") == 0;
     const int n = snprintf(out, PATH_MAX, "%s%s%s", here ? "" : folder_path, here ? "" : "/", name);
     return n > 0 && n < PATH_MAX;
@@ -82,13 +81,15 @@ size_t folder_length(const char *path, size_t length) {
 
 bool resolve(const char *name, char *out) {
     struct stat info;
-    if (!join(name, out)) {
+    bool exact = false;
+    const char *in = folder_of(&name, &exact);
+    if (!join(in, name, out)) {
         return false;
     }
-    if (lstat(out, &info) == 0) {
+    if (exact || lstat(out, &info) == 0) {
         return true;
     }
-    DIR *dir = opendir(folder());
+    DIR *dir = opendir(in);
     if (dir == nullptr) {
         return true;
     }
@@ -100,7 +101,7 @@ bool resolve(const char *name, char *out) {
         }
     }
     closedir(dir);
-    return best[0] == 0 || join(best, out);
+    return best[0] == 0 || join(in, best, out);
 }
 
 const char *last_name(const char *path) {
@@ -132,7 +133,7 @@ bool find_iwad(iwad_search::Found *found) {
     return iwad_search::find(environment, found);
 }
 
-bool addon_folder(const char *, char *out, int *error) {
+bool addon_folder_for(const char *, char *out, int *error) {
     if (!iwad_search::addon_folder(environment, out, path_max)) {
         out[0] = 0;
         *error = ENOENT;
@@ -309,6 +310,16 @@ bool raw_rename(const char *from, const char *to) {
     if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) {
         return failed();
     }
+    return ::rename(from_path, to_path) == 0 || failed();
+}
+
+bool raw_replace(const char *from, const char *to) {
+    char from_path[PATH_MAX], to_path[PATH_MAX];
+    if (!host_files::resolve(from, from_path) || !host_files::resolve(to, to_path)) {
+        last_error = ENAMETOOLONG;
+        return false;
+    }
+    // POSIX's rename replaces in one step: the name stands for the old file or the new one.
     return ::rename(from_path, to_path) == 0 || failed();
 }
 

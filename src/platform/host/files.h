@@ -37,6 +37,14 @@ const char *current_folder();
 bool set_folder(const char *path);
 const char *folder();
 
+// Where an add-on run's files go: the core's name for the add-on (name) then stands for
+// path itself, and its temporary name (temp_name) for that name in path's folder; the
+// other names stay in folder(). Both are taken as given, without a search for another
+// letter case. Returns false, changing nothing, for a path too long to work with or one
+// that names no file (empty, or ending in a separator). The names must outlive the layer's
+// use of them.
+bool set_addon_path(const char *path, const char *name, const char *temp_name);
+
 // The path a core name stands for now: the folder joined with the name as it is spelled
 // on disk. The name exactly as the core spells it is taken first; otherwise, among the
 // folder's entries that match it in any letter case, the first in byte order (so upper
@@ -66,6 +74,6 @@ bool find_iwad(iwad_search::Found *found);
 // Windows: wad_folder when a file can be made there, else %LOCALAPPDATA%\kveldar. False when
 // it cannot be made, with its path in out and the errno value that says why in *error, or,
 // when the environment names no such folder (no HOME), with out empty.
-bool addon_folder(const char *wad_folder, char *out, int *error);
+bool addon_folder_for(const char *wad_folder, char *out, int *error);
 
 } // namespace host_files

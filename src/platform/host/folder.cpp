@@ -14,6 +14,16 @@ namespace {
 
 char folder_path[path_max] = ".";
 
+// The add-on's folder and file name, and the core's two names for them.
+char addon_folder[path_max];
+char addon_file[path_max];
+const char *addon_core_name;
+const char *addon_core_temp_name;
+
+bool same(const char *a, const char *b) {
+    return b != nullptr && strcmp(a, b) == 0;
+}
+
 char failed_path[path_max];
 char failed_reason[256];
 Failure failure = {nullptr, nullptr};
@@ -39,6 +49,34 @@ bool set_folder(const char *path) {
 
 const char *folder() {
     return folder_path;
+}
+
+bool set_addon_path(const char *path, const char *name, const char *temp_name) {
+    const char *file = last_name(path);
+    const size_t length = static_cast<size_t>(file - path);
+    if (file[0] == 0 || strlen(file) >= sizeof addon_file ||
+        length + 1 > sizeof addon_folder - folder_name_room) {
+        return false;
+    }
+    if (length == 0) {
+        strcpy(addon_folder, ".");
+    } else {
+        const size_t kept = folder_length(path, length);
+        memcpy(addon_folder, path, kept);
+        addon_folder[kept] = 0;
+    }
+    strcpy(addon_file, file);
+    addon_core_name = name;
+    addon_core_temp_name = temp_name;
+    return true;
+}
+
+const char *folder_of(const char **name, bool *exact) {
+    *exact = same(*name, addon_core_name) || same(*name, addon_core_temp_name);
+    if (same(*name, addon_core_name)) {
+        *name = addon_file;
+    }
+    return *exact ? addon_folder : folder_path;
 }
 
 const char *path_of(const char *name) {

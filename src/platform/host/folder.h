@@ -24,7 +24,15 @@ extern const size_t folder_name_room;
 size_t folder_length(const char *path, size_t length);
 
 // Joins folder() and name into out (path_max bytes) as path_of describes, in the letter case
-// found on disk. False only when the path is too long.
+// found on disk; the add-on's names (set_addon_path) in their own folder as set. False
+// only when the path is too long.
 bool resolve(const char *name, char *out);
+
+// ---- For the system's file layers -----------------------------------------------------
+
+// The folder name lies in: the add-on's folder for its two names once set_addon_path was
+// called (then *name becomes the add-on's own name for the core's, and *exact is true:
+// no search for another letter case), else folder().
+const char *folder_of(const char **name, bool *exact);
 
 } // namespace host_files

@@ -3,7 +3,7 @@
 // folder of the player's own where an add-on for such a WAD goes. A pure function of the
 // environment and of what the folders hold, both asked through the Environment, so that a
 // table of environments tests it without touching the machine; each system's file layer
-// (files.h: find_iwad, addon_folder) supplies the real ones.
+// (files.h: find_iwad, addon_folder_for) supplies the real ones.
 #pragma once
 
 #include <stddef.h>

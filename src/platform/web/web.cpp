@@ -274,6 +274,12 @@ bool raw_rename(const char *from, const char *to) {
     return page_rename(from, to);
 }
 
+// The page's files have no rename that replaces: the old one goes first (see raw_replace's
+// contract). The page does not make add-ons yet; this keeps the port whole.
+bool raw_replace(const char *from, const char *to) {
+    return (!page_exists(to) || page_remove(to)) && page_rename(from, to);
+}
+
 bool raw_commit_folder(const char *) {
     return true; // as raw_commit: the browser gives no way to wait for a folder's disk
 }

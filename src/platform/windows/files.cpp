@@ -25,11 +25,10 @@ bool is_separator(char c) {
 
 namespace {
 
-// Joins the folder and a name into out (path_max bytes); false if it does not fit. In the
+// Joins a folder and a name into out (path_max bytes); false if it does not fit. In the
 // current folder the name stands alone, as the user would write it; after a drive ("C:")
 // or a root ("C:\") no separator is added.
-bool join(const char *name, char *out) {
-    const char *folder_path = folder();
+bool join(const char *folder_path, const char *name, char *out) {
     const size_t length = strlen(folder_path);
     const bool here = strcmp(folder_path, ".") == 0;
     const bool ends_open =
@@ -114,11 +113,13 @@ size_t folder_length(const char *path, size_t length) {
 }
 
 bool resolve(const char *name, char *out) {
-    if (!join(name, out)) {
+    bool exact = false;
+    const char *in = folder_of(&name, &exact);
+    if (!join(in, name, out)) {
         return false;
     }
     // The core's names hold no wildcards; a name that did would not be searched for.
-    if (strpbrk(name, "*?") != nullptr) {
+    if (exact || strpbrk(name, "*?") != nullptr) {
         return true;
     }
     wchar_t wide[path_max];
@@ -135,7 +136,7 @@ bool resolve(const char *name, char *out) {
     if (!windows_text::to_utf8(found.cFileName, spelled, sizeof spelled)) {
         return true;
     }
-    return join(spelled, out) || join(name, out);
+    return join(in, spelled, out) || join(in, name, out);
 }
 
 const char *last_name(const char *path) {
@@ -192,7 +193,7 @@ bool find_iwad(iwad_search::Found *found) {
     return iwad_search::find(environment, found);
 }
 
-bool addon_folder(const char *wad_folder, char *out, int *error) {
+bool addon_folder_for(const char *wad_folder, char *out, int *error) {
     // Beside the WAD where the player may write, which engines search for -file too; else a
     // folder of the player's own (a store's folder under Program Files is not).
     if (can_write_in(wad_folder)) {
@@ -388,6 +389,18 @@ bool raw_rename(const char *from, const char *to) {
     // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced; write-through
     // returns only once the new name is on the disk.
     return MoveFileExW(from_wide, to_wide, MOVEFILE_WRITE_THROUGH) || failed();
+}
+
+bool raw_replace(const char *from, const char *to) {
+    char from_path[host_files::path_max], to_path[host_files::path_max];
+    wchar_t from_wide[host_files::path_max], to_wide[host_files::path_max];
+    if (!resolve_wide(from, from_path, from_wide) || !resolve_wide(to, to_path, to_wide)) {
+        return false;
+    }
+    // On one volume MoveFileExW replaces in one step of the file system (the name stands
+    // for the old file or the new one); write-through returns once that is on the disk.
+    return MoveFileExW(from_wide, to_wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+           failed();
 }
 
 bool raw_commit_folder(const char *) {
