@@ -26,6 +26,21 @@ namespace {
 
 const char *given_file; // the WAD the user named, when PATH was a file
 
+// Given no PATH, in a folder without a WAD: whether the search for one where DOOM engines
+// look ran, and what it found (use_path).
+bool searched;
+bool found_by_search;
+iwad_search::Found found;
+
+// Whether the run is an add-on run: its WAD is opened for reading only.
+bool addon_run;
+
+#ifdef _WIN32
+constexpr char separator = '\\';
+#else
+constexpr char separator = '/';
+#endif
+
 void print_usage(std::FILE *out, const char *program) {
     std::fprintf(out,
                  "Usage: %s [--pwad[=FILE]] [PATH]\n"
@@ -191,14 +206,17 @@ int run(const char *program, int argc, char **argv, const char *keys_line, bool 
     if (!use_path(program, request.path, &wad_name)) {
         return sequence::exit_failed;
     }
+    sequence::Addon addon = {request.addon, nullptr, nullptr};
+    if (found_elsewhere() && !request.addon && !use_found_addon(program, &addon)) {
+        return sequence::exit_failed;
+    }
     if (!start()) {
         return sequence::exit_failed;
     }
-    const char *shown = nullptr;
-    if (!use_addon_path(program, request, &shown)) {
+    if (request.addon && !use_addon_path(program, request, &addon.name)) {
         return sequence::exit_failed;
     }
-    const sequence::Addon addon = {request.addon, shown, nullptr};
+    addon_run = addon.wanted;
     const episode::Outcome outcome = sequence::run(wad_name, addon);
     explain(program, outcome);
     const int status = sequence::exit_status(outcome);
@@ -209,7 +227,25 @@ int run(const char *program, int argc, char **argv, const char *keys_line, bool 
 bool use_path(const char *program, const char *path, const char **wad_name) {
     *wad_name = nullptr;
     given_file = nullptr;
+    searched = false;
+    found_by_search = false;
     if (path == nullptr) {
+        // The current folder's own names first, as ever: a WAD there is the player's to
+        // change in place.
+        if (platform::file_exists("doom1.wad") || platform::file_exists("doom.wad")) {
+            return true;
+        }
+        searched = true;
+        if (!host_files::find_iwad(&found)) {
+            return true; // the run then says where it looked
+        }
+        if (!host_files::set_folder(found.folder)) {
+            std::fprintf(stderr, "%s: %s: %s\n", program, found.folder,
+                         std::strerror(ENAMETOOLONG));
+            return false;
+        }
+        *wad_name = found.name;
+        found_by_search = true;
         return true;
     }
     int error = 0;
@@ -240,6 +276,38 @@ bool use_path(const char *program, const char *path, const char **wad_name) {
     }
     *wad_name = name;
     given_file = path;
+    return true;
+}
+
+bool found_elsewhere() {
+    return found_by_search;
+}
+
+bool use_found_addon(const char *program, sequence::Addon *addon) {
+    static char folder[host_files::path_max];
+    static char path[host_files::path_max];
+    int error = 0;
+    if (!host_files::addon_folder_for(found.folder, folder, &error)) {
+        if (folder[0] == 0) {
+            std::fprintf(stderr,
+                         "%s: no folder of yours for the add-on of %s%c%s: HOME is not set\n",
+                         program, found.folder, separator, found.name);
+        } else {
+            std::fprintf(stderr, "%s: cannot make the folder %s for the add-on: %s\n", program,
+                         folder, std::strerror(error));
+        }
+        return false;
+    }
+    const char between[2] = {folder[std::strlen(folder) - 1] == separator ? '\0' : separator, '\0'};
+    const int n = std::snprintf(path, sizeof path, "%s%s%s", folder, between, episode::addon_name);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path ||
+        !host_files::set_addon_path(path, episode::addon_name, episode::addon_temp_name)) {
+        std::fprintf(stderr, "%s: %s: %s\n", program, folder, std::strerror(ENAMETOOLONG));
+        return false;
+    }
+    // The folder on a line of its own: with the add-on's name after it, a Windows path would
+    // run past the screen's 80 columns.
+    *addon = {true, nullptr, folder};
     return true;
 }
 
@@ -286,7 +354,9 @@ void explain(const char *program, const episode::Outcome &outcome) {
         // The screen says only that no WAD opened; the terminal can say which and why.
         const host_files::Failure *why = host_files::last_failure();
         if (why != nullptr) {
-            told.status = episode::Status::wad_not_opened;
+            // An add-on run opens its WAD for reading only, as the report does.
+            told.status =
+                addon_run ? episode::Status::report_not_opened : episode::Status::wad_not_opened;
             names.file = why->path;
             names.reason = why->reason;
         } else if (given_file != nullptr) {
@@ -294,6 +364,7 @@ void explain(const char *program, const episode::Outcome &outcome) {
             names.file = given_file;
             names.reason = std::strerror(ENOENT);
         } else {
+            told.status = searched ? episode::Status::no_wad_anywhere : episode::Status::no_wad;
             names.file = folder_for_messages();
         }
     } else {
