@@ -41,6 +41,27 @@ constexpr char separator = '\\';
 constexpr char separator = '/';
 #endif
 
+// Where a WAD is looked for when none is named and none is here, for --help.
+#ifdef _WIN32
+const char search_help[] =
+    "Without PATH, in a folder with neither doom1.wad nor doom.wad, the WAD is looked\n"
+    "for where DOOM engines look: doom.wad, doom1.wad or freedoom1.wad in\n"
+    "%DOOMWADDIR%, the folders of %DOOMWADPATH%, then the Steam, GOG.com and CD\n"
+    "installs of DOOM. Such a WAD is only read: the add-on KVELDAR.WAD goes beside it\n"
+    "where you may write, else to %LOCALAPPDATA%\\kveldar; the closing lines name the\n"
+    "folder.\n";
+#else
+const char search_help[] =
+    "Without PATH, in a folder with neither doom1.wad nor doom.wad, the WAD is looked\n"
+    "for where DOOM engines look: doom.wad, doom1.wad or freedoom1.wad in\n"
+    "$DOOMWADDIR, the folders of $DOOMWADPATH, ~/.local/share/games/doom (or the one\n"
+    "in $XDG_DATA_HOME), /usr/local/share/games/doom, /usr/share/games/doom,\n"
+    "/usr/local/share/doom and /usr/share/doom (or those in $XDG_DATA_DIRS). Such a\n"
+    "WAD is only read: the add-on KVELDAR.WAD goes to ~/.local/share/games/doom (or\n"
+    "the one in $XDG_DATA_HOME), where engines find it:\n"
+    "  chocolate-doom -iwad freedoom1.wad -file KVELDAR.WAD\n";
+#endif
+
 void print_usage(std::FILE *out, const char *program) {
     std::fprintf(out,
                  "Usage: %s [--pwad[=FILE]] [PATH]\n"
@@ -171,11 +192,13 @@ int answer(const char *program, const Request &request, const char *keys_line) {
             "  --help     show this help and exit\n"
             "  --version  show the version and exit\n"
             "\n"
+            "%s"
+            "\n"
             "%s\n"
             "Exit status: 0 done, 1 no WAD or the run refused or failed (a line on standard\n"
             "error says why), 2 wrong arguments, 130 stopped by a break at a key wait.\n"
             "The manual is KVELDAR.DOC, beside the program (installed: share/doc/kveldar/).\n",
-            keys_line);
+            search_help, keys_line);
         return 0;
     case Request::Action::version:
         std::printf("%s %s\n", program, KVELDAR_VERSION);
