@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const report::Request asked = {
             nullptr,     format,  text,
             sizeof text, nullptr, [](int16_t, const char *, void *) { return true; },
-            nullptr,
+            nullptr,     false,
         };
         fuzz::require(report::run(asked).status != episode::Status::report_too_long,
                       "the report did not fit");

@@ -109,6 +109,23 @@ int main(int argc, char **argv) {
         return input;
     }());
 
+    // The add-on run: whole maps, with no add-on, a foreign one, and maps damaged.
+    const auto with_addon = [](char setting, const Bytes &addon, const Bytes &wad) {
+        Bytes input = {static_cast<uint8_t>(setting), static_cast<uint8_t>(addon.size()),
+                       static_cast<uint8_t>(addon.size() >> 8)};
+        input.insert(input.end(), addon.begin(), addon.end());
+        input.insert(input.end(), wad.begin(), wad.end());
+        return input;
+    };
+    const std::vector<Lump> whole = whole_maps(episode_things());
+    seed("fuzz_addon", "whole-maps", with_addon(7, {}, make_wad(whole)));
+    seed("fuzz_addon", "foreign-addon", with_addon(4, Bytes{'P', 'W', 'A', 'D'}, make_wad(whole)));
+    seed("fuzz_addon", "remove", with_addon(1, make_wad(whole_maps({things({1})})), make_wad(whole)));
+    std::vector<Lump> damaged = whole;
+    damaged.erase(damaged.begin() + 11 * 4 + 6);
+    damaged[11 * 6 + 3].data.resize(40000);
+    seed("fuzz_addon", "damaged-maps", with_addon(0, {}, make_wad(damaged)));
+
     seed("fuzz_keys", "three", Bytes{'3', 13});
     seed("fuzz_keys", "minus-twelve", Bytes{'-', '1', '2', 13});
     seed("fuzz_keys", "backspace", Bytes{'1', '2', 8, '3', 13});

@@ -19,6 +19,7 @@ namespace {
 struct Ran {
     int status;
     std::string err;
+    std::string out;
 };
 
 std::string quoted(const std::string &s) {
@@ -45,10 +46,11 @@ Ran run(const fs::path &dir, const std::vector<std::string> &args, const std::st
         command += " " + quoted(arg);
     }
     command += " < " + quoted((io / "keys").string()) + " 2> " + quoted((io / "err").string()) +
-               " > /dev/null";
+               " > " + quoted((io / "out").string());
     const int raw = std::system(command.c_str());
-    const Bytes err = read_file(io / "err");
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end())};
+    const Bytes err = read_file(io / "err"), out = read_file(io / "out");
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end()),
+            std::string(out.begin(), out.end())};
 }
 
 const fs::perms read_only_file =
@@ -106,6 +108,16 @@ TEST(AddonRun, EverySettingOnFreedoomHoldsWhatTheInPlaceRunWrites) {
     EXPECT_EQ(fs::status(iwad / "doom1.wad").permissions(), read_only_file);
     EXPECT_EQ(std::distance(fs::directory_iterator(iwad), fs::directory_iterator()), 1);
 
+    // --report --pwad: the add-on's objects are the ones now, as the in-place WAD's at 6.
+    const Ran in_place_report = run(in_place, {"--report=json"}, "");
+    const Ran addon_report =
+        run(out, {"--report=json", "--pwad", (iwad / "doom1.wad").string()}, "");
+    ASSERT_EQ(addon_report.status, 0) << addon_report.err;
+    EXPECT_EQ(addon_report.out.substr(0, addon_report.out.find("\"maps\"")),
+              "{\"counted\":\"ultra-violence, single player\",\"backup\":false,\"addon\":true,");
+    EXPECT_EQ(addon_report.out.substr(addon_report.out.find("\"maps\"")),
+              in_place_report.out.substr(in_place_report.out.find("\"maps\"")));
+
     // The in-place WAD is at 6 now with its KVELDAR.BAK: an add-on of 3 made beside it holds
     // what 3 writes in place, and leaves the WAD and the backup as they are.
     const Bytes at_six = read_file(in_place / "doom1.wad");
@@ -145,8 +157,10 @@ TEST(AddonRun, PwadFileNamesTheAddonAndAForeignOneIsKept) {
 
     const Bytes foreign = {'n', 'o', 't', ' ', 'a', ' ', 'W', 'A', 'D'};
     write_file(dir / "adds" / "other.wad", foreign);
-    for (const char *keys : {"3\n\n\n", "0\n\n\n"}) {
-        const Ran ran = run(dir, {"--pwad=adds/other.wad"}, keys);
+    for (const char *keys : {"3\n\n\n", "0\n\n\n", "report"}) {
+        const Ran ran = keys == std::string("report")
+                            ? run(dir, {"--report", "--pwad=adds/other.wad"}, "")
+                            : run(dir, {"--pwad=adds/other.wad"}, keys);
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.err, "kveldar-headless: adds/other.wad is not an add-on made by this "
                            "program (it holds more than the maps E1M1 to E1M9); it was left "

@@ -160,7 +160,7 @@ TEST(Addon, AMapThatIsNotWholeIsRefused) {
         EXPECT_EQ(last_outcome.map, 2) << c.what;
         EXPECT_EQ(fake::keys_read, 0u) << c.what << ": refused before the menu";
         EXPECT_EQ(fake::files.size(), 1u) << c.what;
-        EXPECT_NE(screen_rows().find(screen_text::as_drawn("map E1M2 of this WAD lacks")),
+        EXPECT_NE(screen_rows().find(screen_text::as_drawn("map E1M2 of this WAD is not whole")),
                   std::string::npos)
             << screen_rows();
     }

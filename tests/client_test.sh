@@ -5,6 +5,9 @@
 # and without drawing, under Xvfb. An engine error (an unknown thing type, a map it cannot
 # load) ends the demo early and fails the test. Deathmatch, which needs the deathmatch
 # starts that settings 1..6 turn into monsters, is refused as the manual says.
+# The same for the add-on (--pwad): the untouched, read-only WAD as -iwad and KVELDAR.WAD as
+# -file; and an add-on whose first object of E1M1 has a type no engine knows must stop the
+# engine, which shows that it spawns the add-on's objects, not the WAD's.
 #
 #   client_test.sh KVELDAR-HEADLESS FREEDOOM_WAD SCRATCH_DIR [CHOCOLATE_DOOM]
 set -euo pipefail
@@ -34,9 +37,11 @@ make_demo() {
     } >"kvdemo$map.lmp"
 }
 
-# Plays demo kvdemo<map>.lmp on wad and prints what the engine said.
+# Plays demo kvdemo<map>.lmp on wad (and the add-on given third) and prints what the engine
+# said.
 play() {
-    "$engine" -iwad "$1" -nosound -nodraw -nogui -timedemo "kvdemo$2.lmp" 2>&1 || true
+    "$engine" -iwad "$1" ${3:+-file "$3"} -nosound -nodraw -nogui -timedemo "kvdemo$2.lmp" \
+        2>&1 || true
 }
 
 # expect SAID PATTERN PASSED FAILED: prints PASSED where the engine's output SAID holds
@@ -64,6 +69,31 @@ for setting in -1 6; do
             "setting $setting, E1M$map: played" "setting $setting, E1M$map: the engine failed"
     done
 done
+
+mkdir -p untouched
+cp "$wad" untouched/doom1.wad
+chmod a-w untouched/doom1.wad
+for setting in -1 6; do
+    printf '%s\n\n\n' "$setting" |
+        "$headless" --pwad="addon$setting.wad" untouched/doom1.wad >/dev/null
+    cmp "$wad" untouched/doom1.wad || { echo "the add-on run changed the WAD"; exit 1; }
+    for map in 1 2 3 4 5 6 7 8 9; do
+        make_demo "$map" 0 140
+        expect "$(play untouched/doom1.wad "$map" "addon$setting.wad")" '^timed 140 gametics' \
+            "add-on of setting $setting, E1M$map: played" \
+            "add-on of setting $setting, E1M$map: the engine failed"
+    done
+done
+
+# The add-on's first lump after the directory's first entry (E1M1's marker) is E1M1's THINGS:
+# its first record becomes type 12345 on every skill level.
+cp addon6.wad unknown.wad
+things_at=$(od -An -tu4 -j28 -N4 unknown.wad | tr -d ' ')
+printf '\x39\x30\x07\x00' | dd of=unknown.wad bs=1 seek=$((things_at + 6)) conv=notrunc status=none
+make_demo 1 0 35
+expect "$(play untouched/doom1.wad 1 unknown.wad)" 'Unknown type 12345' \
+    "an add-on with an unknown thing type stops the engine: it spawns the add-on's objects" \
+    "an unknown thing type in the add-on did not stop the engine"
 
 make_demo 1 1 35
 expect "$(play setting6.wad 1)" 'Only 0 deathmatch spots, 4 required' \

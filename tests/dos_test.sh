@@ -15,12 +15,12 @@ rm -rf "$dir" && mkdir -p "$dir/dos" "$dir/host"
 cp "$com" "$dir/dos/KVELDAR.COM"
 cp "$dump" "$dir/dos/DUMP.COM"
 
-# Runs KVELDAR.COM in DOSBox with keys from KEYS.TXT, then DUMP.COM; prints the exit status
-# it recorded.
+# Runs KVELDAR.COM in DOSBox with keys from KEYS.TXT (and the switches in $2), then DUMP.COM;
+# prints the exit status it recorded.
 run_dos() {
     printf '%b' "$1" >"$dir/dos/KEYS.TXT"
     rm -f "$dir/dos/STATUS.TXT" "$dir/dos/SCREEN.DMP"
-    printf '%s\r\n' '@echo off' 'KVELDAR.COM < KEYS.TXT > OUT.TXT' \
+    printf '%s\r\n' '@echo off' "KVELDAR.COM ${2:-}< KEYS.TXT > OUT.TXT" \
         'if errorlevel 131 goto other' 'if errorlevel 130 goto break' \
         'if errorlevel 2 goto other' 'if errorlevel 1 goto one' \
         'echo 0> STATUS.TXT' 'goto end' ':one' 'echo 1> STATUS.TXT' 'goto end' \
@@ -34,10 +34,11 @@ run_dos() {
     tr -d '\r\n ' <"$dir/dos/STATUS.TXT"
 }
 
-# Runs kveldar-headless with the same keys; prints its exit status.
+# Runs kveldar-headless with the same keys (and the options in $2); prints its exit status.
 run_host() {
     rm -f "$dir/host"/screen-*.png
-    (cd "$dir/host" && printf '%b' "$1" | "$headless" >/dev/null 2>&1) && echo 0 || echo $?
+    # shellcheck disable=SC2086 # the options are words
+    (cd "$dir/host" && printf '%b' "$1" | "$headless" ${2:-} >/dev/null 2>&1) && echo 0 || echo $?
 }
 
 # The graphics screen DOSBox was left with is kveldar-headless's last screen.
@@ -53,11 +54,12 @@ same_files() {
     cmp "$dir/dos/KVELDAR.BAK" "$dir/host/KVELDAR.BAK" || { echo "$1: the backups differ"; exit 1; }
 }
 
-# Runs the same keys in both programs; both must end with status EXPECTED.
+# Runs the same keys in both programs; both must end with status EXPECTED. The switches of
+# KVELDAR.COM and the options of kveldar-headless may follow.
 run_both() {
     local dos_status host_status
-    dos_status=$(run_dos "$1")
-    host_status=$(run_host "$1")
+    dos_status=$(run_dos "$1" "${4:-}")
+    host_status=$(run_host "$1" "${5:-}")
     [ "$dos_status" = "$2" ] && [ "$host_status" = "$2" ] ||
         { echo "$3: DOS status $dos_status, headless $host_status, not $2"; exit 1; }
 }
@@ -100,3 +102,24 @@ python3 "$check_screen" "$dir/dos/SCREEN.DMP" cursor ||
     { echo "Ctrl-C at the closing screen left the cursor wrong"; exit 1; }
 echo "Ctrl-C in the keys: status 130; at the menu the WAD untouched, at the closing lines as"
 echo "  kveldar-headless, at the closing screen the cursor on the last row"
+
+# The add-on: /PWAD leaves the WAD as it is and writes KVELDAR.WAD beside it, byte for byte
+# as kveldar-headless --pwad writes it; setting 0 removes it. /? says how.
+cp "$wad" "$dir/dos/DOOM1.WAD"
+cp "$wad" "$dir/host/doom1.wad"
+rm -f "$dir/dos/KVELDAR.BAK" "$dir/host/KVELDAR.BAK"
+for setting in 6 -1; do
+    run_both "$setting\\r\\r\\r" 0 "/PWAD, setting $setting" "/PWAD " --pwad
+    cmp "$wad" "$dir/dos/DOOM1.WAD" || { echo "/PWAD: the WAD changed"; exit 1; }
+    cmp "$dir/dos/KVELDAR.WAD" "$dir/host/KVELDAR.WAD" ||
+        { echo "/PWAD, setting $setting: the add-ons differ"; exit 1; }
+    [ ! -e "$dir/dos/KVELDAR.BAK" ] || { echo "/PWAD wrote KVELDAR.BAK"; exit 1; }
+    echo "/PWAD, setting $setting: KVELDAR.WAD identical to kveldar-headless --pwad, WAD untouched"
+done
+run_both '0\r\r\r' 0 "/PWAD, setting 0" "/pwad " --pwad
+[ ! -e "$dir/dos/KVELDAR.WAD" ] || { echo "/PWAD, setting 0: KVELDAR.WAD is still there"; exit 1; }
+echo "/PWAD, setting 0: KVELDAR.WAD removed"
+status=$(run_dos '' '/? ')
+[ "$status" = 0 ] && grep -q 'KVELDAR \[/PWAD\]' "$dir/dos/OUT.TXT" ||
+    { echo "/?: status $status"; cat "$dir/dos/OUT.TXT"; exit 1; }
+echo "/?: the switches on standard output, status 0"

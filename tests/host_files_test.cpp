@@ -142,11 +142,11 @@ TEST(HostFiles, FindIwadLooksWhereEnginesLookOnRealFolders) {
     char folder[host_files::path_max];
     int error = -1;
     setenv("XDG_DATA_HOME", (dir / "home-data").c_str(), 1);
-    ASSERT_TRUE(host_files::addon_folder_for(found.folder, folder, &error));
+    ASSERT_TRUE(host_files::addon_folder_for(found.folder, true, folder, &error));
     EXPECT_EQ(fs::path(folder), dir / "home-data" / "games" / "doom");
     EXPECT_TRUE(fs::is_directory(folder));
     unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");
-    EXPECT_FALSE(host_files::addon_folder_for(found.folder, folder, &error));
+    EXPECT_FALSE(host_files::addon_folder_for(found.folder, true, folder, &error));
     EXPECT_STREQ(folder, "");
 }

@@ -698,9 +698,10 @@ TEST(HostCases, AWadWhereEnginesLookIsOnlyReadAndItsAddonGoesToThePlayersFolder)
     }
 }
 
-// The closing lines name the add-on's folder, and a DOOM engine finds the add-on there by
-// name from any folder: Chocolate Doom given -file KVELDAR.WAD loads the one in
-// ~/.local/share/games/doom, over the WAD it finds where kveldar found it.
+// The closing lines name the add-on's folder, --report run the same way reads the add-on
+// there, and a DOOM engine finds it there by name from any folder: Chocolate Doom given
+// -file KVELDAR.WAD loads the one in ~/.local/share/games/doom, over the WAD it finds where
+// kveldar found it.
 TEST(HostCases, TheClosingLinesNameTheAddonsFolderWhereAnEngineFindsIt) {
     const fs::path root = scratch();
     // A short home, so that the folder fits on one line of the screen.
@@ -714,11 +715,28 @@ TEST(HostCases, TheClosingLinesNameTheAddonsFolderWhereAnEngineFindsIt) {
     const std::string prelude =
         "unset DOOMWADDIR DOOMWADPATH XDG_DATA_HOME; export HOME=" + quoted(home.string()) +
         " XDG_DATA_DIRS=" + quoted((root / "system").string()) + ";";
+    // The report before the run: the WAD's own objects, and no folder made for it.
+    const Ran before = run(KVELDAR_HEADLESS, root / "here", {"--report=json"}, "", false, prelude);
+    EXPECT_EQ(before.status, 0) << before.err;
+    EXPECT_EQ(before.out.find("\"addon\""), std::string::npos) << before.out;
+    EXPECT_FALSE(fs::exists(home / ".local"));
+
     const Ran r = run(KVELDAR_HEADLESS, root / "here", {}, setting_6_keys, false, prelude);
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path folder = home / ".local/share/games/doom";
     EXPECT_TRUE(fs::exists(folder / "KVELDAR.WAD"));
     EXPECT_TRUE(shows_anywhere(screen(root / "here", 3), "It is in " + folder.string()));
+
+    // The report after it: the add-on's objects now, as --report --pwad gives them beside a
+    // copy of the WAD and its add-on.
+    fs::create_directories(root / "copy");
+    put(root / "copy", "doom1.wad", freedoom());
+    fs::copy_file(folder / "KVELDAR.WAD", root / "copy/KVELDAR.WAD");
+    const Ran after = run(KVELDAR_HEADLESS, root / "here", {"--report=json"}, "", false, prelude);
+    const Ran expected = run(KVELDAR_HEADLESS, root / "copy", {"--report=json", "--pwad"}, "");
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_NE(after.out.find("\"addon\":true"), std::string::npos) << after.out;
+    EXPECT_EQ(after.out, expected.out);
 
     const fs::path engine = "/usr/games/chocolate-doom";
     if (fs::exists(engine)) {

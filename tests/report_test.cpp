@@ -75,7 +75,7 @@ bool backup_found; // what the last open_report's open said
 void open_report(const std::vector<Lump> &lumps) {
     fake::files["doom1.wad"].bytes = make_wad(lumps);
     episode::Outcome outcome = {};
-    ASSERT_EQ(report::open(nullptr, outcome, &backup_found), 0);
+    ASSERT_EQ(report::open(nullptr, false, outcome, &backup_found), 0);
     ASSERT_EQ(outcome.status, episode::Status::ok);
 }
 
@@ -254,7 +254,7 @@ TEST(Report, RefusesWhatARunWouldRefuseAndWritesNothing) {
     const auto files = fake::files;
     episode::Outcome outcome = {};
     bool found = false;
-    ASSERT_EQ(report::open(nullptr, outcome, &found), 0);
+    ASSERT_EQ(report::open(nullptr, false, outcome, &found), 0);
     EXPECT_EQ(outcome.status, episode::Status::backup_mismatch);
     EXPECT_FALSE(found);
     EXPECT_EQ(outcome.backup_bytes_found, 15u);
@@ -263,7 +263,7 @@ TEST(Report, RefusesWhatARunWouldRefuseAndWritesNothing) {
 
     fake::files["doom1.wad"].bytes = make_wad({{"MAP01", {}}, {"THINGS", Bytes(10)}});
     outcome = {};
-    ASSERT_EQ(report::open(nullptr, outcome, &found), 0);
+    ASSERT_EQ(report::open(nullptr, false, outcome, &found), 0);
     EXPECT_EQ(outcome.status, episode::Status::no_maps);
     report::close();
     fake::files["doom1.wad"].bytes = files.at("doom1.wad").bytes;
@@ -378,7 +378,7 @@ TEST(ReportFlow, EachEndCallsTheHooksItShouldAndClosesEveryFile) {
         Seen seen = {"", {}, c.stop_at, 0};
         std::vector<char> out(c.capacity);
         const report::Request asked = {
-            nullptr, report::Format::text, out.data(), c.capacity, written, picture, &seen};
+            nullptr, report::Format::text, out.data(), c.capacity, written, picture, &seen, false};
         const episode::Outcome outcome = report::run(asked);
         EXPECT_EQ(outcome.status, c.status) << c.what;
         EXPECT_EQ(seen.written, c.written ? small_episode_text : "") << c.what;
@@ -489,7 +489,7 @@ TEST(MapPicture, DamagedOrMissingLumpsSkipTheMap) {
     fake::files["doom1.wad"].bytes = wad;
     episode::Outcome outcome = {};
     bool found = false;
-    ASSERT_EQ(report::open(nullptr, outcome, &found), 0);
+    ASSERT_EQ(report::open(nullptr, false, outcome, &found), 0);
     EXPECT_NE(report::draw_map(1), nullptr);
     report::close();
 }

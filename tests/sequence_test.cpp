@@ -339,7 +339,7 @@ TEST(FailureTexts, EveryFailureHasWordsThatNameWhatFailed) {
         {Status::wad_read_failed, "WAD", "WAD", true},
         {Status::map_damaged, "map E1M", "/games/doom1.wad", false},
         {Status::addon_foreign, "made by KVELDAR", "add-on", false},
-        {Status::addon_unreadable, "KVELDAR.WAD", "add-on", true},
+        {Status::addon_unreadable, "add-on", "add-on", true},
         {Status::addon_not_written, "add-on", "add-on", true},
         {Status::addon_not_removed, "add-on", "add-on", true},
         {Status::no_wad, ".WAD", "/games", false},

@@ -92,7 +92,29 @@ status=0
 [ "$(cd doom2 && ls | grep -v '^screen-')" = doom1.wad ] || fail "DOOM II WAD: files written: $(ls doom2)"
 echo "DOOM II WAD: refused, $(cat doom2-err.txt)"
 
-# 5. The command line: the same status as on Linux, the answers on standard output, and a
+# 5. The add-on: --pwad=FILE beside a read-only WAD, the same bytes as the Linux program's;
+# a second run replaces it (the rename that replaces), setting 0 removes it.
+mkdir -p addon/linux addon/windows
+cp "$wad" addon/doom1.wad
+chmod a-w addon/doom1.wad
+for setting in 6 3; do
+    (cd addon/linux && printf '%s\r\r\r' "$setting" | "$linux" --pwad ../doom1.wad >/dev/null 2>&1)
+    status=0
+    (cd addon && printf '%s\r\r\r' "$setting" |
+        wine "$exe" '--pwad=windows\KVELDAR.WAD' doom1.wad >/dev/null 2>err.txt) || status=$?
+    [ "$status" -eq 0 ] || fail "--pwad, setting $setting: exit status $status: $(cat addon/err.txt)"
+    cmp addon/linux/KVELDAR.WAD addon/windows/KVELDAR.WAD || fail "--pwad, setting $setting: the add-ons differ"
+    cmp "$wad" addon/doom1.wad || fail "--pwad: the WAD changed"
+    echo "--pwad, setting $setting: the same KVELDAR.WAD, the WAD untouched"
+done
+(cd addon && printf '0\r\r\r' | wine "$exe" '--pwad=windows\KVELDAR.WAD' doom1.wad >/dev/null 2>&1) ||
+    fail "--pwad, setting 0 failed"
+[ ! -e addon/windows/KVELDAR.WAD ] || fail "--pwad, setting 0: KVELDAR.WAD is still there"
+[ -z "$(ls addon | grep -v '^screen-' | grep -v -e '^doom1.wad$' -e '^linux$' -e '^windows$' -e '^err.txt$')" ] ||
+    fail "--pwad: files left beside the WAD: $(ls addon)"
+echo "--pwad, setting 0: KVELDAR.WAD removed"
+
+# 6. The command line: the same status as on Linux, the answers on standard output, and a
 # failure's words on standard error.
 mkdir -p empty
 cd empty
@@ -105,9 +127,9 @@ while IFS='|' read -r args status_expected stream; do
     [ "$status" -eq "$status_expected" ] && [ "$linux_status" -eq "$status_expected" ] ||
         fail "'$args': exit status $status on Windows, $linux_status on Linux, not $status_expected"
     case $stream in
-    help) grep -q '^Usage: kveldar-headless \[PATH\]' out.txt && [ ! -s err.txt ] ;;
+    help) grep -q '^Usage: kveldar-headless \[--pwad\[=FILE\]\] \[PATH\]' out.txt && [ ! -s err.txt ] ;;
     version) [ "$(tr -d '\r' <out.txt)" = "kveldar-headless $(cd .. && "$linux" --version | cut -d' ' -f2)" ] ;;
-    usage) grep -q '^Usage: kveldar-headless \[PATH\]' err.txt && [ ! -s out.txt ] ;;
+    usage) grep -q '^Usage: kveldar-headless \[--pwad\[=FILE\]\] \[PATH\]' err.txt && [ ! -s out.txt ] ;;
     line) [ "$(wc -l <err.txt)" -eq 1 ] && grep -q '^kveldar-headless: ' err.txt ;;
     esac || fail "'$args': out: $(cat out.txt) err: $(cat err.txt)"
     echo "'$args': status $status"

@@ -36,7 +36,7 @@ cmake --build build/sanitize -j"$jobs"
 echo "== fuzzing"
 # Each target runs for FUZZ_SECONDS; a crash, a broken invariant or a timeout fails the stage
 # with the target's log. What ran is reported from libFuzzer's own statistics.
-fuzz_targets=(fuzz_run fuzz_title fuzz_backup fuzz_keys fuzz_report)
+fuzz_targets=(fuzz_run fuzz_title fuzz_backup fuzz_keys fuzz_report fuzz_addon)
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -DKVELDAR_FUZZ=ON -DKVELDAR_TESTS=OFF \
     -DKVELDAR_SDL=OFF -DKVELDAR_DOS=OFF -DKVELDAR_WEB=OFF -DKVELDAR_WINDOWS=OFF -DKVELDAR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz -j"$jobs" --target "${fuzz_targets[@]}"

@@ -74,39 +74,6 @@ Status not_written(Outcome &outcome, platform::Stream *out) {
     return failed(outcome, Status::addon_not_written, addon_temp_name, platform::stream_error(out));
 }
 
-// Checks the ten entries after each present map's marker: each its name in DOOM's order
-// and inside the WAD, and all of them short of the 32-bit offsets a WAD has (lumps that
-// share bytes could add up past them).
-Status check_map_lumps(Outcome &outcome) {
-    uint32_t file_bytes = 0;
-    uint32_t bytes = 0;
-    if (!wad::wad_size(&file_bytes)) {
-        return wad_unreadable(outcome);
-    }
-    for (int16_t j = 1; j <= map_count; ++j) {
-        const int16_t marker = marker_of(j);
-        for (int16_t k = 0; k <= map_lump_count && present(outcome, j); ++k) {
-            LumpEntry entry;
-            const bool read = marker <= 32767 - k && wad::lump_entry(marker + k, &entry);
-            if (wad_failed()) {
-                return wad_unreadable(outcome);
-            }
-            // The marker found by its name's first letters must be the map's alone.
-            if (!read ||
-                (k == 0 ? marker_map(entry.name) != j
-                        : !name_is(entry.name, map_lump_names[k - 1])) ||
-                (entry.size != 0 &&
-                 (entry.filepos > file_bytes || entry.size > file_bytes - entry.filepos)) ||
-                entry.size > 0xF0000000u - bytes) {
-                outcome.map = static_cast<uint8_t>(j);
-                return refused(outcome, Status::map_damaged);
-            }
-            bytes += entry.size;
-        }
-    }
-    return Status::ok;
-}
-
 void close_backup() {
     if (backup_file != nullptr) {
         platform::close(backup_file);
@@ -155,71 +122,84 @@ Status original_things(int16_t things, const LumpEntry &entry, Outcome &outcome)
     return Status::ok;
 }
 
-// Writes the add-on's header, then in a first pass over the maps the directory (each
-// map's marker and its ten entries with their places in the add-on), in a second the lumps:
-// THINGS rewritten for setting with the progress line, the others copied from the WAD a
-// block at a time through things_buffer.
-Status write_content(int16_t setting, platform::Stream *out, Outcome &outcome) {
+// What a walk over the maps' lumps does with each.
+enum class Pass : uint8_t {
+    check,     // each map's marker and ten lumps in DOOM's order, inside the WAD
+    directory, // their entries, with their places in the add-on
+    lumps,     // THINGS rewritten with the progress line, the others copied
+};
+
+// Walks the marker and the ten lumps of each map the WAD has, doing pass: for check, with
+// the lumps short of the 32-bit offsets a WAD has (lumps that share bytes could add up past
+// them); for lumps, with THINGS from original_things rewritten for setting, the others
+// copied from the WAD a block at a time through things_buffer.
+Status walk(Pass pass, int16_t setting, platform::Stream *out, Outcome &outcome) {
+    uint32_t file_bytes = 0;
+    if (!wad::wad_size(&file_bytes)) {
+        return wad_unreadable(outcome);
+    }
     uint32_t entries = 0;
     for (int16_t j = 1; j <= map_count; ++j) {
         entries += present(outcome, j) ? 1 + map_lump_count : 0;
     }
-    uint8_t raw[LumpEntry::bytes];
-    const wad::WadHeader header = {{'P', 'W', 'A', 'D'}, entries, wad::WadHeader::bytes};
-    header.encode(raw);
-    if (platform::write(out, raw, wad::WadHeader::bytes) != wad::WadHeader::bytes) {
-        return not_written(outcome, out);
-    }
     uint32_t place = wad::WadHeader::bytes + entries * LumpEntry::bytes;
     last_progress = -1;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int16_t j = 1; j <= map_count; ++j) {
-            const int16_t marker = marker_of(j);
-            for (int16_t k = 0; k <= map_lump_count && present(outcome, j); ++k) {
-                const int16_t index = static_cast<int16_t>(marker + k);
-                LumpEntry entry;
-                if (!wad::lump_entry(index, &entry)) {
+    for (int16_t j = 1; j <= map_count; ++j) {
+        const int16_t marker = marker_of(j);
+        for (int16_t k = 0; k <= map_lump_count && present(outcome, j); ++k) {
+            const int16_t index = static_cast<int16_t>(marker + k);
+            LumpEntry entry;
+            const bool read = marker <= 32767 - k && wad::lump_entry(index, &entry);
+            if (wad_failed()) {
+                return wad_unreadable(outcome);
+            }
+            // The marker found by its name's first letters must be the map's alone; the
+            // THINGS lump must fit the buffer still (the WAD could change since the check).
+            if (!read ||
+                (k == 0 ? marker_map(entry.name) != j
+                        : !name_is(entry.name, map_lump_names[k - 1])) ||
+                (entry.size != 0 &&
+                 (entry.filepos > file_bytes || entry.size > file_bytes - entry.filepos)) ||
+                entry.size > 0xF0000000u - place || (k == 1 && entry.size > things_buffer_bytes)) {
+                outcome.map = static_cast<uint8_t>(j);
+                return refused(outcome, Status::map_damaged);
+            }
+            if (k == 0) {
+                entry.size = 0; // a marker holds nothing, wherever the WAD's points
+            }
+            uint8_t raw[LumpEntry::bytes];
+            if (pass == Pass::directory) {
+                entry.filepos = place;
+                entry.encode(raw);
+                if (platform::write(out, raw, LumpEntry::bytes) != LumpEntry::bytes) {
+                    return not_written(outcome, out);
+                }
+            }
+            place += entry.size;
+            if (pass != Pass::lumps) {
+                continue;
+            }
+            if (k == 1) {
+                const Status status = original_things(index, entry, outcome);
+                if (status != Status::ok) {
+                    return status;
+                }
+                const uint32_t count = entry.size / ThingRecord::bytes;
+                for (uint32_t r = 0; r < count; ++r) {
+                    show_progress(j, r, count);
+                    transform_thing(ThingRecord::at(things_buffer, r), setting, running_rank);
+                }
+            } else {
+                wad::seek_lump(index);
+            }
+            for (uint32_t done = 0, n = 0; done < entry.size; done += n) {
+                n = entry.size - done < things_buffer_bytes ? entry.size - done
+                                                            : things_buffer_bytes;
+                if (k > 1 && (wad::read_next(things_buffer, n) != n || wad_failed())) {
                     return wad_unreadable(outcome);
                 }
-                if (pass == 0) {
-                    if (k == 0) {
-                        entry.size = 0; // a marker holds nothing, wherever the WAD's points
-                    }
-                    entry.filepos = place;
-                    place += entry.size;
-                    entry.encode(raw);
-                    if (platform::write(out, raw, LumpEntry::bytes) != LumpEntry::bytes) {
-                        return not_written(outcome, out);
-                    }
-                } else if (k == 1) {
-                    if (entry.size > things_buffer_bytes) { // the WAD changed since the check
-                        outcome.map = static_cast<uint8_t>(j);
-                        return refused(outcome, Status::map_damaged);
-                    }
-                    const Status status = original_things(index, entry, outcome);
-                    if (status != Status::ok) {
-                        return status;
-                    }
-                    const uint32_t count = entry.size / ThingRecord::bytes;
-                    for (uint32_t r = 0; r < count; ++r) {
-                        show_progress(j, r, count);
-                        transform_thing(ThingRecord::at(things_buffer, r), setting, running_rank);
-                    }
-                    if (platform::write(out, things_buffer, entry.size) != entry.size) {
-                        return not_written(outcome, out);
-                    }
-                } else if (k > 1) {
-                    wad::seek_lump(index);
-                    for (uint32_t done = 0, n = 0; done < entry.size; done += n) {
-                        n = entry.size - done < things_buffer_bytes ? entry.size - done
-                                                                    : things_buffer_bytes;
-                        if (wad::read_next(things_buffer, n) != n || wad_failed()) {
-                            return wad_unreadable(outcome);
-                        }
-                        if (platform::write(out, things_buffer, n) != n) {
-                            return not_written(outcome, out);
-                        }
-                    }
+                if (platform::write(out, things_buffer, n) != n) {
+                    return not_written(outcome, out);
                 }
             }
         }
@@ -261,7 +241,7 @@ Status prepare_addon(Outcome &outcome) {
     bool there = false;
     Status status = check_maps(&total_records, outcome);
     if (status == Status::ok) {
-        status = check_map_lumps(outcome);
+        status = walk(Pass::check, 0, nullptr, outcome);
     }
     if (status == Status::ok) {
         status = open_backup_if_any(total_records, &found, outcome);
@@ -281,7 +261,19 @@ Status write_addon(int16_t setting, Outcome &outcome) {
         close_backup();
         return failed(outcome, Status::addon_not_written, addon_temp_name, platform::Failed::open);
     }
-    Status status = write_content(setting, out, outcome);
+    uint8_t raw[wad::WadHeader::bytes];
+    uint32_t entries = 0;
+    for (int16_t j = 1; j <= map_count; ++j) {
+        entries += present(outcome, j) ? 1 + map_lump_count : 0;
+    }
+    const wad::WadHeader header = {{'P', 'W', 'A', 'D'}, entries, wad::WadHeader::bytes};
+    header.encode(raw);
+    Status status = platform::write(out, raw, wad::WadHeader::bytes) == wad::WadHeader::bytes
+                        ? walk(Pass::directory, setting, out, outcome)
+                        : not_written(outcome, out);
+    if (status == Status::ok) {
+        status = walk(Pass::lumps, setting, out, outcome);
+    }
     close_backup();
     if (status == Status::ok && !platform::commit(out)) {
         status = not_written(outcome, out);

@@ -111,38 +111,23 @@ constexpr Row rows[] = {
     {Status::wad_read_failed, half_changed_screen, half_changed_screen_on_file,
      HOST_LINE(half_changed_line), HOST_LINE(half_changed_line_on_file)},
     {Status::map_damaged,
-     "\nError: map E1M%j of this WAD lacks some of its ten lumps, or has them\n"
-     "out of order or past the end of the file: no add-on can be made of it.\n"
-     "Nothing was written.\n",
+     "\nError: map E1M%j of this WAD is not whole (its ten lumps), so no\n"
+     "add-on can be made of it. Nothing was written.\n",
      nullptr,
      HOST_LINE("map E1M%j of %w lacks some of its ten lumps (THINGS to BLOCKMAP), or has them "
                "out of order or past the end of the file; no add-on was written"),
      nullptr},
-    {Status::addon_foreign,
-     "\nError: KVELDAR.WAD was not made by KVELDAR.\n"
-     "Nothing was written.\n",
-     "\nError: %f was not made by KVELDAR (it holds more than the maps\n"
-     "E1M1 to E1M9), so it was left alone. Move it away and run KVELDAR again.\n",
+    {Status::addon_foreign, "\nError: %f was not made by KVELDAR: it was left alone.\n", nullptr,
      HOST_LINE("the add-on was not made by this program; nothing was written"),
      HOST_LINE("%f is not an add-on made by this program (it holds more than the maps E1M1 to "
                "E1M9); it was left alone and nothing was written; move it away and run again")},
-    {Status::addon_unreadable,
-     "\nError: KVELDAR.WAD cannot be read.\n"
-     "Nothing was changed.\n",
-     "\nError %v %f%r.\n"
-     "Nothing was changed.\n",
+    {Status::addon_unreadable, "\nError %v the add-on %f%r.\nNothing was changed.\n", nullptr,
      HOST_LINE("reading the add-on failed; nothing was changed"),
      HOST_LINE("%v %f failed%r; nothing was changed")},
-    {Status::addon_not_written,
-     "\nError: the add-on could not be written.\n"
-     "The WAD was not changed.\n",
-     "\nError %v %f%r.\n"
-     "The add-on was not written; the WAD was not changed.\n",
+    {Status::addon_not_written, "\nError %v %f%r.\nThe add-on was not written.\n", nullptr,
      HOST_LINE("writing the add-on failed; the WAD was not changed"),
      HOST_LINE("%v %f failed%r; the add-on was not written, the WAD was not changed")},
-    {Status::addon_not_removed, "\nError: the add-on could not be removed.\n",
-     "\nError %v %f%r.\n"
-     "The add-on may still be there.\n",
+    {Status::addon_not_removed, "\nError %v %f%r.\nThe add-on may still be there.\n", nullptr,
      HOST_LINE("removing the add-on failed"),
      HOST_LINE("%v %f failed%r; the add-on may still be there")},
     {Status::no_wad, "Error opening .WAD file.\n", nullptr,

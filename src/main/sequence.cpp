@@ -58,24 +58,8 @@ const char *refusal_text(const episode::Outcome &outcome) {
 
 namespace {
 
-bool same_text(const char *a, const char *b) {
-    while (*a != 0 && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-// Draws the words for a run that stopped short; an add-on the player named otherwise is
-// named as the player named it.
-episode::Outcome refuse(const episode::Outcome &outcome, const Addon &addon) {
-    failure_texts::Names names = {};
-    const char *file = outcome.file_failure.file;
-    if (addon.name != nullptr && file != nullptr && same_text(file, episode::addon_name)) {
-        names.file = addon.name;
-    }
-    failure_texts::words(formatted, formatted_end, outcome, names, true);
-    display::draw_text(formatted);
+episode::Outcome refuse(const episode::Outcome &outcome) {
+    display::draw_text(refusal_text(outcome));
     return outcome;
 }
 
@@ -140,7 +124,7 @@ episode::Outcome run(const char *wad_name, const Addon &addon) {
     if (wad::open_wad(wad_name,
                       addon.wanted ? platform::OpenMode::read : platform::OpenMode::update) == 1) {
         outcome.status = episode::Status::no_wad;
-        return refuse(outcome, addon);
+        return refuse(outcome);
     }
 
     display::prefetch_title();
@@ -153,7 +137,7 @@ episode::Outcome run(const char *wad_name, const Addon &addon) {
     if ((addon.wanted ? episode::prepare_addon(outcome) : episode::ensure_backup(outcome)) !=
         episode::Status::ok) {
         wad::close_wad();
-        return refuse(outcome, addon);
+        return refuse(outcome);
     }
 
     for (const char *text : menu_texts) {
@@ -180,7 +164,7 @@ episode::Outcome run(const char *wad_name, const Addon &addon) {
 
     if ((addon.wanted ? addon_stage(choice, &removed, outcome) : work_stage(choice, outcome)) !=
         episode::Status::ok) {
-        return refuse(outcome, addon);
+        return refuse(outcome);
     }
     outcome.maps_written = true;
     platform::maps_written();
@@ -188,13 +172,11 @@ episode::Outcome run(const char *wad_name, const Addon &addon) {
     // No line feed of its own: "Completed" follows on the next row.
     display::draw_text(skipped_maps_text(outcome.missing_maps));
     if (addon.wanted && choice == 0) {
-        draw_named(removed ? "\n%f removed: DOOM plays the WAD's own objects again.\n"
-                           : "\nThere was no %f to remove.\n",
-                   addon_shown);
+        draw_named(removed ? "\n%f removed.\n" : "\nThere was no %f to remove.\n", addon_shown);
     }
     display::draw_text("\nCompleted. Have fun!\n");
     if (addon.wanted && choice != 0) {
-        draw_named("Play it over the WAD with: DOOM -file %f\n", addon_shown);
+        draw_named("Play it with: DOOM -file %f\n", addon_shown);
         if (addon.folder != nullptr) {
             draw_named("It is in %f\n", addon.folder);
         }

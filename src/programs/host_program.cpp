@@ -306,11 +306,14 @@ bool found_elsewhere() {
     return found_by_search;
 }
 
-bool use_found_addon(const char *program, sequence::Addon *addon) {
+bool use_found_addon(const char *program, sequence::Addon *addon, bool report) {
     static char folder[host_files::path_max];
     static char path[host_files::path_max];
     int error = 0;
-    if (!host_files::addon_folder_for(found.folder, folder, &error)) {
+    if (!host_files::addon_folder_for(found.folder, !report, folder, &error)) {
+        if (report) {
+            return false;
+        }
         if (folder[0] == 0) {
             std::fprintf(stderr,
                          "%s: no folder of yours for the add-on of %s%c%s: HOME is not set\n",
@@ -325,7 +328,9 @@ bool use_found_addon(const char *program, sequence::Addon *addon) {
     const int n = std::snprintf(path, sizeof path, "%s%s%s", folder, between, episode::addon_name);
     if (n < 0 || static_cast<size_t>(n) >= sizeof path ||
         !host_files::set_addon_path(path, episode::addon_name, episode::addon_temp_name)) {
-        std::fprintf(stderr, "%s: %s: %s\n", program, folder, std::strerror(ENAMETOOLONG));
+        if (!report) {
+            std::fprintf(stderr, "%s: %s: %s\n", program, folder, std::strerror(ENAMETOOLONG));
+        }
         return false;
     }
     // The folder on a line of its own: with the add-on's name after it, a Windows path would

@@ -51,8 +51,9 @@ bool found_elsewhere();
 // at KVELDAR.WAD in the player's own folder for it (host_files::addon_folder_for, made when
 // missing) and sets *addon to an add-on run whose closing lines name that folder. Returns
 // false, having said why on standard error, when there is no such folder or it cannot be
-// made.
-bool use_found_addon(const char *program, sequence::Addon *addon);
+// made. For a report (report true) the folder is not made and nothing is said: false then
+// means that the report has no add-on to read.
+bool use_found_addon(const char *program, sequence::Addon *addon, bool report = false);
 
 // After a run (or a report) that failed: prints the one line that says why, starting with
 // the program's name, with the paths as the user has them and the system's reason where

@@ -45,7 +45,7 @@ EMSCRIPTEN_KEEPALIVE int kveldar_report() {
     report_text[0] = 0;
     const report::Request asked = {
         nullptr, report::Format::json, report_text, sizeof report_text,
-        nullptr, keep_picture,         nullptr,
+        nullptr, keep_picture,         nullptr,     false,
     };
     const episode::Outcome outcome = report::run(asked);
     switch (outcome.status) {

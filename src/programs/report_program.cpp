@@ -77,15 +77,22 @@ bool write_picture(int16_t j, const char *skipped, void *context) {
 
 int run(const char *program, const host_program::Request &request) {
     const char *wad_name = nullptr;
-    if (!host_program::use_path(program, request.path, &wad_name)) {
+    const char *shown = nullptr;
+    if (!host_program::use_path(program, request.path, &wad_name) ||
+        !host_program::use_addon_path(program, request, &shown)) {
         return sequence::exit_failed;
     }
+    // A WAD found where DOOM engines look has its add-on where such a run puts it.
+    sequence::Addon found_addon = {};
+    const bool addon =
+        request.addon || (host_program::found_elsewhere() &&
+                          host_program::use_found_addon(program, &found_addon, true));
     Printing printing = {program, request.pictures, false};
     const report::Request asked = {
         wad_name,  request.json ? report::Format::json : report::Format::text,
         text,      sizeof text,
         print,     request.pictures != nullptr ? write_picture : nullptr,
-        &printing,
+        &printing, addon,
     };
     const episode::Outcome outcome = report::run(asked);
     const host_files::Failure *why = host_files::last_failure();

@@ -64,6 +64,7 @@ episode::Status tally(bool backup_found) {
             uint32_t n = 0;
             if (!read_records(j, static_cast<Side>(s), episode::things_buffer, &n)) {
                 return s == before && backup_found ? episode::Status::backup_read_failed
+                       : s == now && reads_addon() ? episode::Status::addon_unreadable
                                                    : episode::Status::things_misplaced;
             }
             count(map.side[s], episode::things_buffer, n);

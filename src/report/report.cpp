@@ -10,7 +10,7 @@ namespace {
 // Everything but the closing.
 episode::Status steps(const Request &request, episode::Outcome &outcome) {
     bool backup_found = false;
-    if (open(request.wad_name, outcome, &backup_found) != 0) {
+    if (open(request.wad_name, request.addon, outcome, &backup_found) != 0) {
         return outcome.status = episode::Status::no_wad;
     }
     if (outcome.ok()) {
@@ -19,9 +19,10 @@ episode::Status steps(const Request &request, episode::Outcome &outcome) {
     if (!outcome.ok()) {
         return outcome.status;
     }
-    const uint32_t length = request.format == Format::json
-                                ? write_json(request.out, request.capacity, backup_found)
-                                : write_text(request.out, request.capacity, backup_found);
+    const uint32_t length =
+        request.format == Format::json
+            ? write_json(request.out, request.capacity, backup_found, reads_addon())
+            : write_text(request.out, request.capacity, backup_found, reads_addon());
     if (length == 0) {
         return outcome.status = episode::Status::report_too_long;
     }

@@ -31,11 +31,15 @@ struct Request {
     // not (skipped, else nullptr); nullptr: no pictures are drawn.
     bool (*picture)(int16_t j, const char *skipped, void *context);
     void *context;
+    // The now side from the add-on (KVELDAR.WAD) for the maps it has, as an engine given it
+    // with -file plays them; the WAD's own for the others, or all of them without one.
+    bool addon;
 };
 
 // Opens the files for reading only, counts, writes the report into out, calls the hooks and
 // closes every file it opened, whatever happens. Returns how it ended, as a run's outcome:
-// Status::ok; no_wad; the refusal a run would make of these files, with what failed;
+// Status::ok; no_wad; the refusal a run would make of these files, with what failed
+// (an add-on's among them: addon_foreign, addon_unreadable);
 // report_too_long (out holds an empty text); report_stopped (a hook returned false).
 episode::Outcome run(const Request &request);
 

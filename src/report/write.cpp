@@ -149,11 +149,18 @@ void json_sides(Out &out, const Tally (&side)[sides]) {
 
 } // namespace
 
-uint32_t write_text(char *text, uint32_t capacity, bool backup_found) {
+uint32_t write_text(char *text, uint32_t capacity, bool backup_found, bool addon) {
     Out out = {text, 0, capacity, false};
     out.put("Objects a player meets on Ultra-Violence in single player, before -> now\n");
-    out.put(backup_found ? "before: as saved in KVELDAR.BAK; now: as the WAD holds them\n"
-                         : "before and now: as the WAD holds them (there is no KVELDAR.BAK yet)\n");
+    if (addon) {
+        out.put(backup_found ? "before: as saved in KVELDAR.BAK; "
+                             : "before: as the WAD holds them (there is no KVELDAR.BAK); ");
+        out.put("now: as the add-on KVELDAR.WAD holds them\n");
+    } else {
+        out.put(backup_found
+                    ? "before: as saved in KVELDAR.BAK; now: as the WAD holds them\n"
+                    : "before and now: as the WAD holds them (there is no KVELDAR.BAK yet)\n");
+    }
     for (int16_t j = 1; j <= episode::map_count; ++j) {
         char name[doom::map_name_bytes];
         doom::map_name(j, name);
@@ -170,10 +177,13 @@ uint32_t write_text(char *text, uint32_t capacity, bool backup_found) {
     return out.finish();
 }
 
-uint32_t write_json(char *text, uint32_t capacity, bool backup_found) {
+uint32_t write_json(char *text, uint32_t capacity, bool backup_found, bool addon) {
     Out out = {text, 0, capacity, false};
     out.put("{\"counted\":\"ultra-violence, single player\",\"backup\":");
     out.put(backup_found ? "true" : "false");
+    if (addon) {
+        out.put(",\"addon\":true");
+    }
     out.put(",\"maps\":[");
     for (int16_t j = 1; j <= episode::map_count; ++j) {
         char name[doom::map_name_bytes];

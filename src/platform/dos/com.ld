@@ -5,6 +5,9 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
+/* The command line DOS leaves in the PSP, before the program. */
+psp_command_tail = 0x80;
+
 SECTIONS
 {
     . = 0x100;

@@ -133,13 +133,14 @@ bool find_iwad(iwad_search::Found *found) {
     return iwad_search::find(environment, found);
 }
 
-bool addon_folder_for(const char *, char *out, int *error) {
+bool addon_folder_for(const char *, bool make, char *out, int *error) {
+    *error = 0;
     if (!iwad_search::addon_folder(environment, out, path_max)) {
         out[0] = 0;
         *error = ENOENT;
         return false;
     }
-    return make_folders(out, error);
+    return !make || make_folders(out, error);
 }
 
 } // namespace host_files

@@ -193,7 +193,7 @@ bool find_iwad(iwad_search::Found *found) {
     return iwad_search::find(environment, found);
 }
 
-bool addon_folder_for(const char *wad_folder, char *out, int *error) {
+bool addon_folder_for(const char *wad_folder, bool make, char *out, int *error) {
     // Beside the WAD where the player may write, which engines search for -file too; else a
     // folder of the player's own (a store's folder under Program Files is not).
     if (can_write_in(wad_folder)) {
@@ -212,7 +212,8 @@ bool addon_folder_for(const char *wad_folder, char *out, int *error) {
         *error = ENAMETOOLONG;
         return false;
     }
-    return make_folders(out, error);
+    *error = 0;
+    return !make || make_folders(out, error);
 }
 
 const char *current_folder() {
