@@ -37,8 +37,11 @@ bool addon_run;
 
 #ifdef _WIN32
 constexpr char separator = '\\';
+// The variable that names the player's own folder for an add-on the WAD's folder cannot take.
+constexpr const char *home_variable = "%LOCALAPPDATA%";
 #else
 constexpr char separator = '/';
+constexpr const char *home_variable = "HOME";
 #endif
 
 // Where a WAD is looked for when none is named and none is here, for --help.
@@ -315,9 +318,8 @@ bool use_found_addon(const char *program, sequence::Addon *addon, bool report) {
             return false;
         }
         if (folder[0] == 0) {
-            std::fprintf(stderr,
-                         "%s: no folder of yours for the add-on of %s%c%s: HOME is not set\n",
-                         program, found.folder, separator, found.name);
+            std::fprintf(stderr, "%s: no folder of yours for the add-on of %s%c%s: %s is not set\n",
+                         program, found.folder, separator, found.name, home_variable);
         } else {
             std::fprintf(stderr, "%s: cannot make the folder %s for the add-on: %s\n", program,
                          folder, std::strerror(error));
