@@ -120,7 +120,8 @@ int main(int argc, char **argv) {
     const std::vector<Lump> whole = whole_maps(episode_things());
     seed("fuzz_addon", "whole-maps", with_addon(7, {}, make_wad(whole)));
     seed("fuzz_addon", "foreign-addon", with_addon(4, Bytes{'P', 'W', 'A', 'D'}, make_wad(whole)));
-    seed("fuzz_addon", "remove", with_addon(1, make_wad(whole_maps({things({1})})), make_wad(whole)));
+    seed("fuzz_addon", "remove",
+         with_addon(1, make_wad(whole_maps({things({1})})), make_wad(whole)));
     std::vector<Lump> damaged = whole;
     damaged.erase(damaged.begin() + 11 * 4 + 6);
     damaged[11 * 6 + 3].data.resize(40000);

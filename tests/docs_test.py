@@ -170,7 +170,10 @@ def check_debian(readme, dist, version):
             if re.search(r"/man6/.*\.6\.gz$", path):
                 pages[path] = tar.extractfile(member).read()
     section = readme_section(readme, "Debian and Ubuntu")
-    claims = [("README.md", p) for p in re.findall(r"`(/usr/[^`\s]*)`", section)]
+    # The package's own paths: other packages' (the WADs in /usr/share/games/doom) may be
+    # named beside them.
+    claims = [("README.md", p) for p in re.findall(r"`(/usr/[^`\s]*)`", section)
+              if "kveldar" in p.lower() or p.startswith("/usr/games")]
     for page, gz in pages.items():
         scratch = os.path.join(dist, "..", "docs_test_page.6.gz")
         with open(scratch, "wb") as f:

@@ -99,3 +99,54 @@ TEST(HostFiles, AFolderPathTooLongIsRefused) {
     EXPECT_FALSE(host_files::set_folder(long_path.c_str()));
     EXPECT_STREQ(host_files::folder(), ".");
 }
+
+TEST(HostFiles, MakeFoldersMakesEveryMissingFolderAndStopsAtAFile) {
+    const fs::path dir = scratch();
+    const fs::path deep = dir / "share" / "games" / "doom";
+    int error = -1;
+    ASSERT_TRUE(host_files::make_folders((deep.string() + "/").c_str(), &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(fs::is_directory(deep));
+    touch(deep / "KVELDAR.WAD");
+    EXPECT_TRUE(host_files::make_folders(deep.c_str(), &error)); // there already: kept as it is
+    EXPECT_TRUE(fs::exists(deep / "KVELDAR.WAD"));
+
+    touch(dir / "file");
+    EXPECT_FALSE(host_files::make_folders((dir / "file" / "games" / "doom").c_str(), &error));
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_FALSE(host_files::make_folders(std::string(5000, 'a').c_str(), &error));
+    EXPECT_EQ(error, ENAMETOOLONG);
+}
+
+TEST(HostFiles, FindIwadLooksWhereEnginesLookOnRealFolders) {
+    // The search itself is iwad_search's (its own table); here the system's side of it: the
+    // environment read, names in any letter case, and a folder of a WAD's name passed over.
+    const fs::path dir = scratch();
+    fs::create_directories(dir / "a" / "doom.wad");
+    fs::create_directories(dir / "b");
+    touch(dir / "b" / "FreeDoom1.Wad");
+    fs::create_directories(dir / "data" / "games" / "doom");
+    touch(dir / "data" / "games" / "doom" / "doom.wad");
+    setenv("DOOMWADDIR", (dir / "none").c_str(), 1);
+    setenv("DOOMWADPATH", ((dir / "a").string() + ":" + (dir / "b").string()).c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    iwad_search::Found found;
+    ASSERT_TRUE(host_files::find_iwad(&found));
+    EXPECT_EQ(fs::path(found.folder), dir / "b");
+    EXPECT_STREQ(found.name, "FreeDoom1.Wad");
+
+    unsetenv("DOOMWADPATH");
+    ASSERT_TRUE(host_files::find_iwad(&found));
+    EXPECT_EQ(fs::path(found.folder), dir / "data" / "games" / "doom");
+
+    char folder[host_files::path_max];
+    int error = -1;
+    setenv("XDG_DATA_HOME", (dir / "home-data").c_str(), 1);
+    ASSERT_TRUE(host_files::addon_folder_for(found.folder, true, folder, &error));
+    EXPECT_EQ(fs::path(folder), dir / "home-data" / "games" / "doom");
+    EXPECT_TRUE(fs::is_directory(folder));
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    EXPECT_FALSE(host_files::addon_folder_for(found.folder, true, folder, &error));
+    EXPECT_STREQ(folder, "");
+}

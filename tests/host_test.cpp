@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace headless_run;
 using namespace wad_image;
@@ -341,7 +342,8 @@ TEST(HostCases, WhatUsersMeet) {
          false,
          "trap '' XFSZ; ulimit -f 200;",
          true},
-        refuses("no WAD", {}, [](const fs::path &d) { put(d, "doom2.wad", {1}); },
+        refuses("no WAD in the folder named: no search elsewhere", {"."},
+                [](const fs::path &d) { put(d, "doom2.wad", {1}); },
                 "$PROGRAM: no WAD in $DIR (looked for doom1.wad, then doom.wad, in any letter "
                 "case)\n",
                 "doom2.wad", {"doom2.wad"}),
@@ -452,7 +454,8 @@ TEST(HostCases, WhatUsersMeet) {
              }
          },
          1,
-         "$PROGRAM: no WAD in $DIR (looked for doom1.wad, then doom.wad, in any letter case)\n",
+         "$PROGRAM: no WAD in $DIR (looked for doom1.wad, then doom.wad, in any letter case), "
+         "nor doom.wad, doom1.wad or freedoom1.wad where DOOM engines look (see --help)\n",
          "screen-1.png",
          false,
          {"Screen-03.png", "screen-007.png", "screen-01.png", "screen-05.png.txt", "screen-06.PNG",
@@ -493,4 +496,260 @@ TEST(HostCases, WhatUsersMeet) {
             fs::permissions(dir, fs::perms::all);
         }
     }
+}
+
+// Given no PATH in a folder without a WAD: where the run finds one, where its add-on goes,
+// and that the WAD it found is only read. Each row is a machine of scratch folders ($M: the
+// current folder here/, home/, the folders the variables name) set up through the
+// variables the search reads, run as user nobody so that read-only folders hold; each is
+// checked by exit status, standard error, every file of the machine afterwards, each WAD's
+// bytes and mode, and the add-on against the one --pwad writes beside a copy of the WAD.
+TEST(HostCases, AWadWhereEnginesLookIsOnlyReadAndItsAddonGoesToThePlayersFolder) {
+    const fs::path root = scratch();
+    fs::permissions(root, fs::perms::all);
+    const fs::path reference = root / "reference";
+    fs::create_directories(reference);
+    fs::permissions(reference, fs::perms::all);
+    put(reference, "doom1.wad", freedoom());
+    const Ran made = run(KVELDAR_HEADLESS, reference, {"--pwad"}, setting_6_keys, true);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Bytes addon = read_file(reference / "KVELDAR.WAD");
+    ASSERT_GT(addon.size(), 4u);
+    ASSERT_EQ(std::string(addon.begin(), addon.begin() + 4), "PWAD");
+
+    struct Row {
+        std::string what;
+        std::string variables;         // shell commands after HOME=$M/home XDG_DATA_DIRS=$M/system
+        std::vector<std::string> wads; // the Freedoom WAD copied under these names in $M
+        std::string changed;           // the WAD changed in place, or ""
+        int status;
+        std::string err;                // $PROGRAM: the program's name, $M: the machine
+        int screens;                    // screen-NN.png files in here/
+        std::vector<std::string> after; // every other file of the machine afterwards
+        std::string keys = setting_6_keys;
+        std::vector<std::string> small_files = {}; // other files in the way
+        bool addon_before = false; // the add-on of setting 6 in ~/.local/share/games/doom
+    };
+    const std::string home_addon = "home/.local/share/games/doom/KVELDAR.WAD";
+    const std::vector<Row> rows = {
+        {"DOOMWADDIR, the WAD in capitals: the add-on in ~/.local/share/games/doom, made",
+         "export DOOMWADDIR=$M/wads",
+         {"wads/DOOM.WAD"},
+         "",
+         0,
+         "",
+         4,
+         {home_addon, "wads/DOOM.WAD"}},
+        {"DOOMWADPATH with two folders, the second holds it; the add-on in XDG_DATA_HOME",
+         "export DOOMWADPATH=$M/a:$M/b XDG_DATA_HOME=$M/data",
+         {"a/doom2.wad", "b/freedoom1.wad"},
+         "",
+         0,
+         "",
+         4,
+         {"a/doom2.wad", "b/freedoom1.wad", "data/games/doom/KVELDAR.WAD"}},
+        {"XDG_DATA_HOME/games/doom holds it: the add-on beside it",
+         "export XDG_DATA_HOME=$M/data",
+         {"data/games/doom/Doom1.wad"},
+         "",
+         0,
+         "",
+         4,
+         {"data/games/doom/Doom1.wad", "data/games/doom/KVELDAR.WAD"}},
+        {"XDG_DATA_DIRS: a read-only system folder, as a menu start finds Debian's WAD",
+         "",
+         {"system/games/doom/freedoom1.wad"},
+         "",
+         0,
+         "",
+         4,
+         {home_addon, "system/games/doom/freedoom1.wad"}},
+        {"setting 0 removes the add-on from the player's folder",
+         "",
+         {"system/games/doom/freedoom1.wad"},
+         "",
+         0,
+         "",
+         4,
+         {"system/games/doom/freedoom1.wad"},
+         "0\n\n\n",
+         {},
+         true},
+        {"a WAD here is changed in place, as ever, and nothing is searched",
+         "export DOOMWADDIR=$M/wads",
+         {"here/doom1.wad", "wads/doom.wad"},
+         "here/doom1.wad",
+         0,
+         "",
+         4,
+         {"here/KVELDAR.BAK", "here/doom1.wad", "wads/doom.wad"}},
+        {"no WAD anywhere",
+         "export DOOMWADPATH=$M/a",
+         {"a/freedoom2.wad"},
+         "",
+         1,
+         "$PROGRAM: no WAD in $M/here (looked for doom1.wad, then doom.wad, in any letter "
+         "case), nor doom.wad, doom1.wad or freedoom1.wad where DOOM engines look (see "
+         "--help)\n",
+         1,
+         {"a/freedoom2.wad"}},
+        {"no HOME and no XDG_DATA_HOME: no folder for the add-on, nothing started",
+         "export DOOMWADDIR=$M/wads; unset HOME",
+         {"wads/doom.wad"},
+         "",
+         1,
+         "$PROGRAM: no folder of yours for the add-on of $M/wads/doom.wad: HOME is not set\n",
+         0,
+         {"wads/doom.wad"}},
+        {"a file in the way of the add-on's folder",
+         "export DOOMWADDIR=$M/wads XDG_DATA_HOME=$M/file",
+         {"wads/doom.wad"},
+         "",
+         1,
+         "$PROGRAM: cannot make the folder $M/file/games/doom for the add-on: Not a directory\n",
+         0,
+         {"file", "wads/doom.wad"},
+         setting_6_keys,
+         {"file"}},
+    };
+
+    // Every file of the machine but the screens, as "folder/name".
+    const auto files_of = [](const fs::path &machine) {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(machine)) {
+            const std::string name = fs::relative(entry.path(), machine).string();
+            if (entry.is_regular_file() && name.rfind("here/screen-", 0) != 0 &&
+                name.rfind("here.io/", 0) != 0) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        const fs::path machine = root / std::to_string(i);
+        fs::create_directories(machine / "here");
+        fs::create_directories(machine / "home");
+        for (const std::string &wad : row.wads) {
+            fs::create_directories((machine / wad).parent_path());
+            put(machine, wad, freedoom());
+        }
+        for (const std::string &name : row.small_files) {
+            put(machine, name, {'x'});
+        }
+        if (row.addon_before) {
+            fs::create_directories((machine / home_addon).parent_path());
+            put(machine, home_addon, addon);
+        }
+        for (const auto &entry : fs::recursive_directory_iterator(machine)) {
+            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+        }
+        fs::permissions(machine, fs::perms::all);
+        // What a package installs: read-only for the player.
+        if (fs::exists(machine / "system")) {
+            for (const auto &entry : fs::recursive_directory_iterator(machine / "system")) {
+                fs::permissions(entry.path(),
+                                entry.is_directory() ? fs::perms(0555) : fs::perms(0444));
+            }
+        }
+        std::map<std::string, fs::perms> modes;
+        for (const std::string &wad : row.wads) {
+            modes[wad] = fs::status(machine / wad).permissions();
+        }
+        std::string variables = row.variables;
+        for (size_t at = variables.find("$M"); at != std::string::npos;
+             at = variables.find("$M", at)) {
+            variables.replace(at, 2, quoted(machine.string()));
+        }
+        const std::string prelude = "unset DOOMWADDIR DOOMWADPATH XDG_DATA_HOME; export HOME=" +
+                                    quoted((machine / "home").string()) +
+                                    " XDG_DATA_DIRS=" + quoted((machine / "system").string()) +
+                                    "; " + (variables.empty() ? "" : variables + ";");
+        const Ran r = run(KVELDAR_HEADLESS, machine / "here", {}, row.keys, true, prelude);
+
+        std::string err = row.err;
+        for (size_t at = err.find("$M"); at != std::string::npos; at = err.find("$M", at)) {
+            err.replace(at, 2, machine.string());
+        }
+        EXPECT_EQ(r.status, row.status) << row.what << "\n" << r.err;
+        EXPECT_EQ(r.err, filled(err, "kveldar-headless", machine)) << row.what;
+        EXPECT_EQ(files_of(machine), row.after) << row.what;
+        int screens = 0;
+        while (fs::exists(screen(machine / "here", screens + 1))) {
+            ++screens;
+        }
+        EXPECT_EQ(screens, row.screens) << row.what;
+        for (const std::string &wad : row.wads) {
+            EXPECT_EQ(read_file(machine / wad) != freedoom(), wad == row.changed)
+                << row.what << ": " << wad;
+            EXPECT_EQ(fs::status(machine / wad).permissions(), modes[wad])
+                << row.what << ": " << wad;
+        }
+        for (const std::string &name : row.after) {
+            if (fs::path(name).filename() == "KVELDAR.WAD") {
+                EXPECT_TRUE(read_file(machine / name) == addon)
+                    << row.what << ": " << name << " is not the add-on --pwad writes";
+            }
+        }
+        for (const auto &entry : fs::recursive_directory_iterator(machine)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        }
+    }
+}
+
+// The closing lines name the add-on's folder, --report run the same way reads the add-on
+// there, and a DOOM engine finds it there by name from any folder: Chocolate Doom given
+// -file KVELDAR.WAD loads the one in ~/.local/share/games/doom, over the WAD it finds where
+// kveldar found it.
+TEST(HostCases, TheClosingLinesNameTheAddonsFolderWhereAnEngineFindsIt) {
+    const fs::path root = scratch();
+    // A short home, so that the folder fits on one line of the screen.
+    const fs::path home = fs::path("/tmp") / ("kveldar-home-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    fs::create_directories(root / "here");
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(root / "system/games/doom");
+    put(root, "system/games/doom/freedoom1.wad", freedoom());
+    const std::string prelude =
+        "unset DOOMWADDIR DOOMWADPATH XDG_DATA_HOME; export HOME=" + quoted(home.string()) +
+        " XDG_DATA_DIRS=" + quoted((root / "system").string()) + ";";
+    // The report before the run: the WAD's own objects, and no folder made for it.
+    const Ran before = run(KVELDAR_HEADLESS, root / "here", {"--report=json"}, "", false, prelude);
+    EXPECT_EQ(before.status, 0) << before.err;
+    EXPECT_EQ(before.out.find("\"addon\""), std::string::npos) << before.out;
+    EXPECT_FALSE(fs::exists(home / ".local"));
+
+    const Ran r = run(KVELDAR_HEADLESS, root / "here", {}, setting_6_keys, false, prelude);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path folder = home / ".local/share/games/doom";
+    EXPECT_TRUE(fs::exists(folder / "KVELDAR.WAD"));
+    EXPECT_TRUE(shows_anywhere(screen(root / "here", 3), "It is in " + folder.string()));
+
+    // The report after it: the add-on's objects now, as --report --pwad gives them beside a
+    // copy of the WAD and its add-on.
+    fs::create_directories(root / "copy");
+    put(root / "copy", "doom1.wad", freedoom());
+    fs::copy_file(folder / "KVELDAR.WAD", root / "copy/KVELDAR.WAD");
+    const Ran after = run(KVELDAR_HEADLESS, root / "here", {"--report=json"}, "", false, prelude);
+    const Ran expected = run(KVELDAR_HEADLESS, root / "copy", {"--report=json", "--pwad"}, "");
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_NE(after.out.find("\"addon\":true"), std::string::npos) << after.out;
+    EXPECT_EQ(after.out, expected.out);
+
+    const fs::path engine = "/usr/games/chocolate-doom";
+    if (fs::exists(engine)) {
+        // The demo that is not there ends the engine right after it has loaded its WADs.
+        const Ran played =
+            run(engine.string(), root / "elsewhere",
+                {"-iwad", "freedoom1.wad", "-file", "KVELDAR.WAD", "-nosound", "-nomusic",
+                 "-playdemo", "no-such-demo"},
+                "", false, prelude + " export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy;");
+        EXPECT_NE(played.out.find(" adding " + (root / "system/games/doom/freedoom1.wad").string() +
+                                  "\n adding " + (folder / "KVELDAR.WAD").string() + "\n"),
+                  std::string::npos)
+            << played.out << played.err;
+    }
+    fs::remove_all(home);
 }

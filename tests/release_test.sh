@@ -71,6 +71,8 @@ zcat "$root/usr/share/doc/kveldar/changelog.gz" | head -n 1 | grep -qF "kveldar 
 if [ -f "$root/usr/games/kveldar" ]; then
     desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-file-validate"
     grep -qx 'Exec=kveldar %f' "$root"/usr/share/applications/*.desktop || fail "Exec"
+    ! grep -q '^NoDisplay=true' "$root"/usr/share/applications/*.desktop ||
+        fail "the desktop entry is hidden from the menus"
     appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >"$dir/appstream.txt" 2>&1 ||
         { cat "$dir/appstream.txt"; fail "appstreamcli validate"; }
     grep -qF "version=\"$version\"" "$root"/usr/share/metainfo/*.metainfo.xml || fail "metainfo version"

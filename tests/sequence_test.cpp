@@ -345,6 +345,7 @@ TEST(FailureTexts, EveryFailureHasWordsThatNameWhatFailed) {
         {Status::no_wad, ".WAD", "/games", false},
         {Status::wad_not_found, ".WAD", "/games", false},
         {Status::wad_not_opened, ".WAD", "/games", false},
+        {Status::no_wad_anywhere, ".WAD", "/games", false},
         {Status::report_not_opened, nullptr, "/games", false},
         {Status::report_too_long, nullptr, "report", false},
         {Status::report_stopped, nullptr, "report", false},

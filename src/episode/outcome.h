@@ -32,6 +32,7 @@ enum class Status : uint8_t {
     no_wad,             // no WAD could be opened: none found in the folder searched
     wad_not_found,      // (host) the WAD named on the command line is not there
     wad_not_opened,     // (host) the WAD is there but did not open for reading and writing
+    no_wad_anywhere,    // (host) no WAD here, nor where DOOM engines look for one
     report_not_opened,  // (host) the report's WAD did not open for reading
     report_too_long,    // the report did not fit in the room given for it
     report_stopped,     // the report's caller stopped it (and has said why)

@@ -136,6 +136,10 @@ constexpr Row rows[] = {
      nullptr},
     {Status::wad_not_opened, "Error opening .WAD file.\n", nullptr,
      HOST_LINE("cannot open %f for reading and writing%r"), nullptr},
+    {Status::no_wad_anywhere, "Error opening .WAD file.\n", nullptr,
+     HOST_LINE("no WAD in %f (looked for doom1.wad, then doom.wad, in any letter case), nor "
+               "doom.wad, doom1.wad or freedoom1.wad where DOOM engines look (see --help)"),
+     nullptr},
     {Status::report_not_opened, "", nullptr, HOST_LINE("cannot open %f for reading%r"), nullptr},
     {Status::report_too_long, "", nullptr, HOST_LINE("the report does not fit in its room"),
      nullptr},

@@ -75,6 +75,11 @@ void draw_named(const char *text, const char *name) {
     display::draw_text(formatted);
 }
 
+// The line before the rewriting of a setting other than 0.
+void draw_making(int16_t setting) {
+    display::draw_text(setting == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
+}
+
 // An add-on run's work once the choice is made: the add-on written for a setting, removed
 // for 0 (*removed says whether there was one), and the WAD closed.
 episode::Status addon_stage(int16_t setting, bool *removed, episode::Outcome &outcome) {
@@ -82,7 +87,7 @@ episode::Status addon_stage(int16_t setting, bool *removed, episode::Outcome &ou
     if (setting == 0) {
         status = episode::remove_addon(removed, outcome);
     } else {
-        display::draw_text(setting == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
+        draw_making(setting);
         status = episode::write_addon(setting, outcome);
     }
     wad::close_wad(); // read only: nothing to lose on closing
@@ -104,7 +109,7 @@ int16_t clamp_choice(int16_t number) {
 episode::Status work_stage(int16_t setting, episode::Outcome &outcome) {
     episode::Status status = episode::restore_pass(outcome);
     if (status == episode::Status::ok && setting != 0) {
-        display::draw_text(setting == -1 ? "\nMaking them easy.\n" : "\nMaking them harder.\n");
+        draw_making(setting);
         status = episode::transform_pass(setting, outcome);
     }
     // The run is done only once the maps are on the disk, before the closing lines say so:

@@ -26,6 +26,45 @@ namespace {
 
 const char *given_file; // the WAD the user named, when PATH was a file
 
+// Given no PATH, in a folder without a WAD: whether the search for one where DOOM engines
+// look ran, and what it found (use_path).
+bool searched;
+bool found_by_search;
+iwad_search::Found found;
+
+// Whether the run is an add-on run: its WAD is opened for reading only.
+bool addon_run;
+
+#ifdef _WIN32
+constexpr char separator = '\\';
+// The variable that names the player's own folder for an add-on the WAD's folder cannot take.
+constexpr const char *home_variable = "%LOCALAPPDATA%";
+#else
+constexpr char separator = '/';
+constexpr const char *home_variable = "HOME";
+#endif
+
+// Where a WAD is looked for when none is named and none is here, for --help.
+#ifdef _WIN32
+const char search_help[] =
+    "Without PATH, in a folder with neither doom1.wad nor doom.wad, the WAD is looked\n"
+    "for where DOOM engines look: doom.wad, doom1.wad or freedoom1.wad in\n"
+    "%DOOMWADDIR%, the folders of %DOOMWADPATH%, then the Steam, GOG.com and CD\n"
+    "installs of DOOM. Such a WAD is only read: the add-on KVELDAR.WAD goes beside it\n"
+    "where you may write, else to %LOCALAPPDATA%\\kveldar; the closing lines name the\n"
+    "folder.\n";
+#else
+const char search_help[] =
+    "Without PATH, in a folder with neither doom1.wad nor doom.wad, the WAD is looked\n"
+    "for where DOOM engines look: doom.wad, doom1.wad or freedoom1.wad in\n"
+    "$DOOMWADDIR, the folders of $DOOMWADPATH, ~/.local/share/games/doom (or the one\n"
+    "in $XDG_DATA_HOME), /usr/local/share/games/doom, /usr/share/games/doom,\n"
+    "/usr/local/share/doom and /usr/share/doom (or those in $XDG_DATA_DIRS). Such a\n"
+    "WAD is only read: the add-on KVELDAR.WAD goes to ~/.local/share/games/doom (or\n"
+    "the one in $XDG_DATA_HOME), where engines find it:\n"
+    "  chocolate-doom -iwad freedoom1.wad -file KVELDAR.WAD\n";
+#endif
+
 void print_usage(std::FILE *out, const char *program) {
     std::fprintf(out,
                  "Usage: %s [--pwad[=FILE]] [PATH]\n"
@@ -160,6 +199,8 @@ int answer(const char *program, const Request &request, const char *keys_line) {
             "  -h, --help show this help and exit\n"
             "  --version  show the version and exit\n"
             "\n"
+            "%s"
+            "\n"
             "Settings, typed at the prompt: 0 restores the original objects; 1 makes every\n"
             "ordinary object a monster; 2 to 6 do as 1 and move the monsters 1 to 5 rungs\n"
             "up the ladder former human, former sergeant, imp, demon, spectre, baron of\n"
@@ -169,7 +210,7 @@ int answer(const char *program, const Request &request, const char *keys_line) {
             "Exit status: 0 done, 1 no WAD or the run refused or failed (a line on standard\n"
             "error says why), 2 wrong arguments, 130 stopped by a break at a key wait.\n"
             "The manual is KVELDAR.DOC, beside the program (installed: share/doc/kveldar/).\n",
-            keys_line);
+            search_help, keys_line);
         return 0;
     case Request::Action::version:
         std::printf("%s %s\n", program, KVELDAR_VERSION);
@@ -200,14 +241,17 @@ int run(const char *program, int argc, char **argv, const char *keys_line, bool 
     if (!use_path(program, request.path, &wad_name)) {
         return sequence::exit_failed;
     }
+    sequence::Addon addon = {request.addon, nullptr, nullptr};
+    if (found_elsewhere() && !request.addon && !use_found_addon(program, &addon)) {
+        return sequence::exit_failed;
+    }
     if (!start()) {
         return sequence::exit_failed;
     }
-    const char *shown = nullptr;
-    if (!use_addon_path(program, request, &shown)) {
+    if (request.addon && !use_addon_path(program, request, &addon.name)) {
         return sequence::exit_failed;
     }
-    const sequence::Addon addon = {request.addon, shown, nullptr};
+    addon_run = addon.wanted;
     const episode::Outcome outcome = sequence::run(wad_name, addon);
     explain(program, outcome);
     const int status = sequence::exit_status(outcome);
@@ -218,7 +262,25 @@ int run(const char *program, int argc, char **argv, const char *keys_line, bool 
 bool use_path(const char *program, const char *path, const char **wad_name) {
     *wad_name = nullptr;
     given_file = nullptr;
+    searched = false;
+    found_by_search = false;
     if (path == nullptr) {
+        // The current folder's own names first, as ever: a WAD there is the player's to
+        // change in place.
+        if (platform::file_exists("doom1.wad") || platform::file_exists("doom.wad")) {
+            return true;
+        }
+        searched = true;
+        if (!host_files::find_iwad(&found)) {
+            return true; // the run then says where it looked
+        }
+        if (!host_files::set_folder(found.folder)) {
+            std::fprintf(stderr, "%s: %s: %s\n", program, found.folder,
+                         std::strerror(ENAMETOOLONG));
+            return false;
+        }
+        *wad_name = found.name;
+        found_by_search = true;
         return true;
     }
     int error = 0;
@@ -249,6 +311,42 @@ bool use_path(const char *program, const char *path, const char **wad_name) {
     }
     *wad_name = name;
     given_file = path;
+    return true;
+}
+
+bool found_elsewhere() {
+    return found_by_search;
+}
+
+bool use_found_addon(const char *program, sequence::Addon *addon, bool report) {
+    static char folder[host_files::path_max];
+    static char path[host_files::path_max];
+    int error = 0;
+    if (!host_files::addon_folder_for(found.folder, !report, folder, &error)) {
+        if (report) {
+            return false;
+        }
+        if (folder[0] == 0) {
+            std::fprintf(stderr, "%s: no folder of yours for the add-on of %s%c%s: %s is not set\n",
+                         program, found.folder, separator, found.name, home_variable);
+        } else {
+            std::fprintf(stderr, "%s: cannot make the folder %s for the add-on: %s\n", program,
+                         folder, std::strerror(error));
+        }
+        return false;
+    }
+    const char between[2] = {folder[std::strlen(folder) - 1] == separator ? '\0' : separator, '\0'};
+    const int n = std::snprintf(path, sizeof path, "%s%s%s", folder, between, episode::addon_name);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path ||
+        !host_files::set_addon_path(path, episode::addon_name, episode::addon_temp_name)) {
+        if (!report) {
+            std::fprintf(stderr, "%s: %s: %s\n", program, folder, std::strerror(ENAMETOOLONG));
+        }
+        return false;
+    }
+    // The folder on a line of its own: with the add-on's name after it, a Windows path would
+    // run past the screen's 80 columns.
+    *addon = {true, nullptr, folder};
     return true;
 }
 
@@ -295,7 +393,9 @@ void explain(const char *program, const episode::Outcome &outcome) {
         // The screen says only that no WAD opened; the terminal can say which and why.
         const host_files::Failure *why = host_files::last_failure();
         if (why != nullptr) {
-            told.status = episode::Status::wad_not_opened;
+            // An add-on run opens its WAD for reading only, as the report does.
+            told.status =
+                addon_run ? episode::Status::report_not_opened : episode::Status::wad_not_opened;
             names.file = why->path;
             names.reason = why->reason;
         } else if (given_file != nullptr) {
@@ -303,6 +403,7 @@ void explain(const char *program, const episode::Outcome &outcome) {
             names.file = given_file;
             names.reason = std::strerror(ENOENT);
         } else {
+            told.status = searched ? episode::Status::no_wad_anywhere : episode::Status::no_wad;
             names.file = folder_for_messages();
         }
     } else {

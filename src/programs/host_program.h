@@ -4,6 +4,7 @@
 #pragma once
 
 #include "main/failure_texts.h"
+#include "main/sequence.h"
 
 namespace host_program {
 
@@ -37,8 +38,22 @@ bool use_addon_path(const char *program, const Request &request, const char **sh
 // Points the file layer at PATH: a folder is searched for doom1.wad, then doom.wad; any
 // other path is the WAD itself, whatever its name, with KVELDAR.BAK beside it. Sets
 // *wad_name to the name to open, or nullptr for the search. nullptr path: the current
-// folder. Returns false, having said why on standard error, when the path cannot be used.
+// folder; when it holds neither name (in any letter case), the WAD found where DOOM engines
+// look (host_files::find_iwad), in its folder, and found_elsewhere() is then true. Returns
+// false, having said why on standard error, when the path cannot be used.
 bool use_path(const char *program, const char *path, const char **wad_name);
+
+// Whether use_path took the WAD from where DOOM engines look. Such a WAD is only read: its
+// run makes the add-on (use_found_addon).
+bool found_elsewhere();
+
+// For a WAD found elsewhere, in a run without --pwad: points the file layer's add-on names
+// at KVELDAR.WAD in the player's own folder for it (host_files::addon_folder_for, made when
+// missing) and sets *addon to an add-on run whose closing lines name that folder. Returns
+// false, having said why on standard error, when there is no such folder or it cannot be
+// made. For a report (report true) the folder is not made and nothing is said: false then
+// means that the report has no add-on to read.
+bool use_found_addon(const char *program, sequence::Addon *addon, bool report = false);
 
 // After a run (or a report) that failed: prints the one line that says why, starting with
 // the program's name, with the paths as the user has them and the system's reason where

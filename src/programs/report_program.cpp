@@ -78,12 +78,17 @@ int run(const char *program, const host_program::Request &request) {
         !host_program::use_addon_path(program, request, &shown)) {
         return sequence::exit_failed;
     }
+    // A WAD found where DOOM engines look has its add-on where such a run puts it.
+    sequence::Addon found_addon = {};
+    const bool addon =
+        request.addon || (host_program::found_elsewhere() &&
+                          host_program::use_found_addon(program, &found_addon, true));
     Printing printing = {program, request.pictures};
     const report::Request asked = {
         wad_name,  request.json ? report::Format::json : report::Format::text,
         text,      sizeof text,
         print,     request.pictures != nullptr ? write_picture : nullptr,
-        &printing, request.addon,
+        &printing, addon,
     };
     const episode::Outcome outcome = report::run(asked);
     const host_files::Failure *why = host_files::last_failure();

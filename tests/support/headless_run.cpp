@@ -7,9 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace headless_run {
+
+namespace {
+
+// No program these tests start may meet the machine's own WADs where DOOM engines look
+// (/usr/share/games/doom, ~/.local/share/games/doom): a run without a WAD must find none,
+// and no add-on may land in the home folder. Set once as the test program starts, for every
+// program it starts; a test that wants the search sets its own variables on the command.
+const bool no_wads_found = [] {
+    const std::string no_wads = std::string(KVELDAR_SCRATCH) + "/no-wads";
+    setenv("DOOMWADDIR", "", 1);
+    setenv("DOOMWADPATH", "", 1);
+    setenv("XDG_DATA_HOME", (no_wads + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (no_wads + "/system").c_str(), 1);
+    return true;
+}();
+
+} // namespace
 
 Bytes read_file(const fs::path &path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);

@@ -11,6 +11,7 @@
 #include <fcntl.h> // renameat2 and RENAME_NOREPLACE: glibc 2.28 and later
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -30,9 +31,45 @@ bool join(const char *folder_path, const char *name, char *out) {
     return n > 0 && n < PATH_MAX;
 }
 
+const char *environment_variable(const char *name, const void *) {
+    return getenv(name);
+}
+
+// iwad_search's find_file: a regular file (or a link to one) of folder named name in any
+// letter case, spelled as path_of would choose: exactly, else the first in byte order.
+bool find_regular_file(const char *folder, const char *name, char *spelled, const void *) {
+    DIR *dir = opendir(folder);
+    if (dir == nullptr) {
+        return false;
+    }
+    spelled[0] = 0;
+    while (const dirent *entry = readdir(dir)) {
+        const bool exact = strcmp(entry->d_name, name) == 0;
+        if (strcasecmp(entry->d_name, name) != 0 || strcmp(spelled, name) == 0 ||
+            (!exact && spelled[0] != 0 && strcmp(entry->d_name, spelled) > 0)) {
+            continue;
+        }
+        char path[PATH_MAX];
+        struct stat info;
+        const int n = snprintf(path, sizeof path, "%s/%s", folder, entry->d_name);
+        if (n > 0 && n < PATH_MAX && stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+            snprintf(spelled, iwad_search::name_max, "%s", entry->d_name);
+        }
+    }
+    closedir(dir);
+    return spelled[0] != 0;
+}
+
+const iwad_search::Environment environment = {
+    iwad_search::System::unix_like, environment_variable, find_regular_file, nullptr, nullptr, 0};
+
 } // namespace
 
 const size_t folder_name_room = NAME_MAX + 1;
+
+bool is_separator(char c) {
+    return c == '/';
+}
 
 size_t folder_length(const char *path, size_t length) {
     // "wads/" names the same folder as "wads"; its files read better without "//".
@@ -67,10 +104,6 @@ bool resolve(const char *name, char *out) {
     return best[0] == 0 || join(in, best, out);
 }
 
-bool is_separator(char c) {
-    return c == '/';
-}
-
 size_t root_length(const char *path) {
     size_t n = 0;
     while (path[n] == '/') {
@@ -102,6 +135,20 @@ bool make_folder(const char *path, int *error) {
 const char *current_folder() {
     static char cwd[PATH_MAX];
     return getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+}
+
+bool find_iwad(iwad_search::Found *found) {
+    return iwad_search::find(environment, found);
+}
+
+bool addon_folder_for(const char *, bool make, char *out, int *error) {
+    *error = 0;
+    if (!iwad_search::addon_folder(environment, out, path_max)) {
+        out[0] = 0;
+        *error = ENOENT;
+        return false;
+    }
+    return !make || make_folders(out, error);
 }
 
 } // namespace host_files

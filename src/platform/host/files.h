@@ -5,6 +5,8 @@
 // both.
 #pragma once
 
+#include "platform/host/iwad_search.h"
+
 namespace host_files {
 
 // The longest path, in bytes, the layer and its callers work with.
@@ -60,5 +62,19 @@ struct Failure {
     const char *reason;
 };
 const Failure *last_failure();
+
+// Looks for a DOOM IWAD where this system's DOOM engines look (iwad_search::find, with the
+// environment and, on Windows, the store installs the registry names). Returns whether one
+// was found, its folder and its name as spelled there in *found.
+bool find_iwad(iwad_search::Found *found);
+
+// The folder of the player's own where the add-on of a WAD that find_iwad found in
+// wad_folder goes, where an engine's -file finds it, into out (path_max bytes); made
+// (mkdir -p) when missing if make. POSIX: $XDG_DATA_HOME/games/doom, else
+// ~/.local/share/games/doom. Windows: wad_folder when a file can be made there, else
+// %LOCALAPPDATA%\kveldar. False when it cannot be made, with its path in out and the errno
+// value that says why in *error, or, when the environment names no such folder (no HOME),
+// with out empty.
+bool addon_folder_for(const char *wad_folder, bool make, char *out, int *error);
 
 } // namespace host_files

@@ -13,6 +13,9 @@ void record_failure(const char *path, const char *reason);
 
 // ---- Supplied by each system's file layer ---------------------------------------------
 
+// Whether c separates the names of a path ('/'; on Windows '\\' too).
+bool is_separator(char c);
+
 // The room set_folder keeps after a folder's path for a separator and the longest name.
 extern const size_t folder_name_room;
 

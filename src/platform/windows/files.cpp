@@ -6,6 +6,7 @@
 // disk; path_of still asks the folder for the name as it is spelled there, for messages.
 #include "platform/host/files.h"
 #include "platform/host/folder.h"
+#include "platform/windows/registry.h"
 #include "platform/windows/text.h"
 
 #include "platform/backend.h"
@@ -35,6 +36,68 @@ bool join(const char *folder_path, const char *name, char *out) {
     const int n = snprintf(out, path_max, "%s%s%s", here ? "" : folder_path,
                            here || ends_open ? "" : "\\", name);
     return n > 0 && n < path_max;
+}
+
+// The longest value of an environment variable, in UTF-16 units with its end.
+constexpr DWORD variable_room = 32767;
+
+// iwad_search's variable: the environment as UTF-8 (its ANSI copy would lose names beyond
+// the code page).
+const char *environment_variable(const char *name, const void *) {
+    static wchar_t wide_name[64];
+    static wchar_t wide[variable_room];
+    static char value[variable_room * 3];
+    if (!windows_text::to_wide(name, wide_name, 64)) {
+        return nullptr;
+    }
+    const DWORD n = GetEnvironmentVariableW(wide_name, wide, variable_room);
+    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+        return nullptr;
+    }
+    if (n >= variable_room || !windows_text::to_utf8(wide, value, sizeof value)) {
+        return nullptr;
+    }
+    return value;
+}
+
+// iwad_search's find_file: the file system ignores letter case, so the one match it gives is
+// the file, spelled as on disk; a folder of that name is none.
+bool find_regular_file(const char *folder, const char *name, char *spelled, const void *) {
+    char path[path_max];
+    const size_t length = strlen(folder);
+    const bool open_end =
+        length > 0 && (is_separator(folder[length - 1]) || folder[length - 1] == ':');
+    const int n = snprintf(path, sizeof path, "%s%s%s", folder, open_end ? "" : "\\", name);
+    wchar_t wide[path_max];
+    if (n <= 0 || n >= path_max || !windows_text::to_wide(path, wide, path_max)) {
+        return false;
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           windows_text::to_utf8(found.cFileName, spelled, iwad_search::name_max);
+}
+
+// Whether a file can be made in folder: one is made there and removed again.
+bool can_write_in(const char *folder) {
+    char path[path_max];
+    const int n = snprintf(path, sizeof path, "%s\\kveldar-%lu.tmp", folder,
+                           static_cast<unsigned long>(GetCurrentProcessId()));
+    wchar_t wide[path_max];
+    if (n <= 0 || n >= path_max || !windows_text::to_wide(path, wide, path_max)) {
+        return false;
+    }
+    const HANDLE file = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
 }
 
 } // namespace
@@ -143,6 +206,42 @@ bool make_folder(const char *path, int *error) {
     const DWORD code = GetLastError();
     *error = code == ERROR_ALREADY_EXISTS ? EEXIST : code == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
     return false;
+}
+
+bool find_iwad(iwad_search::Found *found) {
+    static char stores[windows_registry::max_store_folders][path_max];
+    const char *store_list[windows_registry::max_store_folders];
+    const int count = windows_registry::store_folders(stores, windows_registry::max_store_folders);
+    for (int i = 0; i < count; ++i) {
+        store_list[i] = stores[i];
+    }
+    const iwad_search::Environment environment = {
+        iwad_search::System::windows, environment_variable, find_regular_file, nullptr, store_list,
+        static_cast<size_t>(count)};
+    return iwad_search::find(environment, found);
+}
+
+bool addon_folder_for(const char *wad_folder, bool make, char *out, int *error) {
+    // Beside the WAD where the player may write, which engines search for -file too; else a
+    // folder of the player's own (a store's folder under Program Files is not).
+    if (can_write_in(wad_folder)) {
+        snprintf(out, path_max, "%s", wad_folder);
+        *error = 0;
+        return true;
+    }
+    const char *local = environment_variable("LOCALAPPDATA", nullptr);
+    if (local == nullptr || local[0] == 0) {
+        out[0] = 0;
+        *error = ENOENT;
+        return false;
+    }
+    const int n = snprintf(out, path_max, "%s\\kveldar", local);
+    if (n <= 0 || n >= path_max) {
+        *error = ENAMETOOLONG;
+        return false;
+    }
+    *error = 0;
+    return !make || make_folders(out, error);
 }
 
 const char *current_folder() {
