@@ -1,13 +1,14 @@
 // The program's 4x8 bitmap font. Each glyph is drawn below as eight rows of four pixels,
 // top to bottom, # for ink; the fourth column is always blank so that characters stand one
 // pixel apart. There is no "+" and no "%": the glyph of '"' is shaped as a plus and the
-// glyph of '?' as a percent sign, and the program's texts use them that way.
+// glyph of '?' as a percent sign, and the program's texts use them that way. "/" and "\"
+// came last, so that the folder an add-on goes to can be named with its separators.
 #include "assets/font.h"
 
 namespace assets {
 
-// Position i of this string names glyph i; its terminating zero is position 48.
-const char font_charset[font_glyph_count] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!$()-;:'\",.?";
+// Position i of this string names glyph i; its terminating zero is position 50.
+const char font_charset[font_glyph_count] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!$()-;:'\",.?/\\";
 
 namespace {
 
@@ -62,7 +63,9 @@ constexpr Drawing drawings[font_glyph_count] = {
     {"....", "....", "....", "....", "....", "....", ".#..", "#..."}, // 45 ,
     {"....", "....", "....", "....", "....", "....", ".#..", "...."}, // 46 .
     {"....", "....", "#.#.", "..#.", ".#..", "#...", "#.#.", "...."}, // 47 ?
-    {"....", "....", "....", "....", "....", "....", "....", "...."}, // 48 zero byte
+    {"..#.", "..#.", ".#..", ".#..", ".#..", "#...", "#...", "...."}, // 48 /
+    {"#...", "#...", ".#..", ".#..", ".#..", "..#.", "..#.", "...."}, // 49 backslash
+    {"....", "....", "....", "....", "....", "....", "....", "...."}, // 50 zero byte
 };
 
 struct GlyphTable {

@@ -5,10 +5,10 @@
 
 namespace assets {
 
-constexpr int font_glyph_count = 49; // 48 characters and the blank glyph of the zero byte
+constexpr int font_glyph_count = 51; // 50 characters and the blank glyph of the zero byte
 constexpr int font_glyph_bytes = 32; // 8 rows of 4 pixels, one byte each
 
-// "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!$()-;:'\",.?" and its terminating zero.
+// "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!$()-;:'\",.?/\\" and its terminating zero.
 extern const char font_charset[font_glyph_count];
 
 // Glyph g, pixel (gx, gy) is byte 32*g + 4*gy + gx: 0 no ink, 15 ink.

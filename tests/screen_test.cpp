@@ -93,7 +93,9 @@ TEST(DrawText, GlyphsAtTheScreenEdgesMatchThoseInside) {
 TEST(GlyphIndex, FindsExactCharactersOnly) {
     EXPECT_EQ(glyph_index('A'), 0);
     EXPECT_EQ(glyph_index('?'), 47);
-    EXPECT_EQ(glyph_index(0), 48);
+    EXPECT_EQ(glyph_index('/'), 48); // a folder's separators, for the add-on's folder
+    EXPECT_EQ(glyph_index('\\'), 49);
+    EXPECT_EQ(glyph_index(0), 50);
     EXPECT_EQ(glyph_index('"'), 44);
     EXPECT_EQ(glyph_index('a'), -1);
     EXPECT_EQ(glyph_index('+'), -1);
@@ -157,7 +159,7 @@ TEST(DrawText, ControlBytes) {
 
 TEST(DrawText, CharactersWithoutGlyphDrawNothing) {
     fill_screen(50);
-    draw_text("+%/_ ");
+    draw_text("+%_*&@ ");
     for (int i = 0; i < 64000; ++i) {
         ASSERT_EQ(fake::frame[i], 50);
     }

@@ -29,7 +29,7 @@ void plot_row(const uint8_t *pixels, int16_t count, int16_t x, int16_t y, int16_
 // Sends all 256 triples of palette to the DAC, unscaled (the DAC keeps the low six bits).
 void load_dac(const uint8_t *palette);
 
-// Position 0..48 of the low byte of c in the font's character set (48 for the zero byte),
+// Position 0..50 of the low byte of c in the font's character set (50 for the zero byte),
 // or -1. Lower case is not found.
 int16_t glyph_index(int16_t c);
 

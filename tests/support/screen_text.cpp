@@ -9,7 +9,7 @@ namespace screen_text {
 
 namespace {
 
-constexpr int glyphs = 48; // the blank glyph of the zero byte never shows
+constexpr int glyphs = assets::font_glyph_count - 1; // the blank glyph of the zero byte never shows
 
 bool ink(int g, int gx, int gy) {
     return assets::font_glyphs[32 * g + 4 * gy + gx] != 0;
