@@ -30,4 +30,6 @@ src/display/screen.cpp|#include "platform/host/adapter.h"|platform.h only
 src/main/sequence.cpp|#include "platform/backend.h"|platform.h only
 src/episode/rules.cpp|#include <stdio.h>|system header <stdio.h>
 assets/font.cpp|#include "display/screen.h"|from a layer above
+src/platform/host/folder.cpp|#include <unistd.h>|a system's own
+src/platform/host/adapter.cpp|#include "platform/windows/text.h"|a system's own
 CASES

@@ -8,7 +8,9 @@
 #   src/wad/
 #   assets/
 #   src/platform/   the core's view of the machine (platform.h), the port (backend.h) and
-#                   the backends: headers of src/platform/ only, never the core above
+#                   the backends: headers of src/platform/ only, never the core above;
+#                   host/, what every host shares, no system's own headers (those are
+#                   posix/'s, windows/'s and sdl/'s) and no header of those folders
 # Prints each include that breaks them and fails; silent and 0 when all hold.
 #   check_layers.sh [TOP]      (default: the folder above tools/)
 set -euo pipefail
@@ -42,6 +44,15 @@ while IFS= read -r file; do
         [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([<\"])([^>\"]+) ]] || continue
         kind=${BASH_REMATCH[1]} header=${BASH_REMATCH[2]}
         [ "$own" = 9 ] && continue
+        if [[ $file == src/platform/host/* ]]; then
+            case $kind$header in
+            "<"unistd.h | "<"dirent.h | "<"fcntl.h | "<"strings.h | "<"sys/* | "<"png.h | \
+                "<"windows.h | "<"SDL.h | "<"X11/* | \"platform/posix/* | \"platform/windows/* | \
+                \"platform/sdl/*)
+                fault "$file" "what every host shares includes $header, a system's own"
+                ;;
+            esac
+        fi
         if [ "$kind" = "<" ]; then
             # The core builds for a freestanding 16-bit target.
             if [ "$own" -ge 1 ] && [ "$header" != stdint.h ] && [ "$header" != string.h ]; then

@@ -1,6 +1,6 @@
 // The host programs' side of the file layer: the folder the core's file names are looked
 // up in, the letter case of the names found there, and the last open that failed.
-// POSIX (files.cpp beside this) and Windows (platform/windows/files.cpp) implement it, over
+// POSIX (platform/posix/files.cpp) and Windows (platform/windows/files.cpp) implement it, over
 // what folder.cpp keeps for both (the folder, path_of, the last failure); paths are UTF-8 on
 // both.
 #pragma once

@@ -1,6 +1,6 @@
 // The part of the host file layer (files.h) that is the same on every system: the folder
 // the core's names are looked up in, path_of over it, and the last open that failed. The
-// system's own file layers (files.cpp beside this, platform/windows/files.cpp) supply what
+// system's own file layers (platform/posix/files.cpp, platform/windows/files.cpp) supply what
 // differs: how a name is found in the folder and how a folder path ends.
 #pragma once
 

@@ -1,4 +1,5 @@
-// Indexed PNG files through libpng.
+// Indexed PNG files: libpng on POSIX hosts (platform/posix/png.cpp), the Windows Imaging
+// Component on Windows (platform/windows/png.cpp).
 #pragma once
 
 #include <stdint.h>
