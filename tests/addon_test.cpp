@@ -18,14 +18,6 @@ using namespace wad_image;
 
 namespace {
 
-const Bytes &freedoom() {
-    static const Bytes bytes = [] {
-        std::ifstream in(KVELDAR_FREEDOOM_WAD, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
-    return bytes;
-}
-
 episode::Outcome last_outcome;
 
 // An add-on run with the files there are now and these keys (Enter for every key wait past

@@ -20,14 +20,6 @@ using namespace wad_image;
 
 namespace {
 
-const Bytes &freedoom() {
-    static const Bytes bytes = [] {
-        std::ifstream in(KVELDAR_FREEDOOM_WAD, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
-    return bytes;
-}
-
 // Sets the fake's files to these. The WAD's bytes are copied into the vector already there,
 // which keeps hundreds of runs on a 27 MB WAD from allocating it afresh each time.
 void set_files(const std::map<std::string, fake::File> &files) {

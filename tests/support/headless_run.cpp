@@ -43,11 +43,6 @@ void write_file(const fs::path &path, const Bytes &bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-const Bytes &freedoom() {
-    static const Bytes bytes = read_file(KVELDAR_FREEDOOM_WAD);
-    return bytes;
-}
-
 Png read_png(const fs::path &path) {
     Png image;
     FILE *in = std::fopen(path.c_str(), "rb");

@@ -16,8 +16,7 @@ using wad_image::Bytes;
 Bytes read_file(const fs::path &path);
 void write_file(const fs::path &path, const Bytes &bytes);
 
-// The Freedoom phase 1 WAD, read once.
-const Bytes &freedoom();
+using wad_image::freedoom;
 
 struct Png {
     int width = 0, height = 0;

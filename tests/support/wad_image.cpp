@@ -1,6 +1,8 @@
 // Small hand-built WADs and pictures for the tests, and WAD images read back.
 #include "support/wad_image.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace wad_image {
@@ -204,6 +206,14 @@ std::map<std::string, std::vector<Bytes>> map_lumps(const Bytes &wad) {
         }
     }
     return maps;
+}
+
+const Bytes &freedoom() {
+    static const Bytes bytes = [] {
+        std::ifstream in(KVELDAR_FREEDOOM_WAD, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
 }
 
 } // namespace wad_image

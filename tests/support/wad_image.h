@@ -92,4 +92,7 @@ std::map<std::string, std::vector<Bytes>> map_lumps(const Bytes &wad);
 // map order.
 Bytes backup_of(const Bytes &wad);
 
+// The Freedoom phase 1 WAD the tests run on (KVELDAR_FREEDOOM_WAD), read once.
+const Bytes &freedoom();
+
 } // namespace wad_image

@@ -130,7 +130,7 @@ bool set(const char *value) {
     return value != nullptr && value[0] != 0;
 }
 
-// The XDG specification ignores relative paths in its variables.
+// Relative paths in the XDG variables are ignored, as freedesktop.org's base directory rules say.
 bool absolute(const char *value) {
     return value != nullptr && value[0] == '/';
 }

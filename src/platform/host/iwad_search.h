@@ -55,7 +55,7 @@ struct Found {
 // then each with /games/doom3bfg/base/wads. Windows: DOOMWADDIR, DOOMWADPATH, then the store
 // folders. An entry of DOOMWADDIR or DOOMWADPATH may name the WAD itself rather than its
 // folder, when its last name is one of the names above. Relative XDG folders are ignored, as
-// the XDG Base Directory Specification says. Returns whether one was found, in *found.
+// freedesktop.org's base directory rules say. Returns whether one was found, in *found.
 bool find(const Environment &environment, Found *found);
 
 // The folder of the player's own where the add-on of a WAD found by find goes on Unix, and
