@@ -192,19 +192,45 @@ char *put_decimal(char *out, char *end, uint32_t value) {
     return put_text(out, end, display::decimal_text(value, digits));
 }
 
-} // namespace
+// What a failed file operation was doing, as a verb: "opening", "reading", ...
+const char *verb(platform::Failed failed) {
+    switch (failed) {
+    case platform::Failed::open:
+        return "opening";
+    case platform::Failed::read:
+        return "reading";
+    case platform::Failed::write:
+        return "writing";
+    case platform::Failed::flush:
+        return "flushing to the disk";
+    case platform::Failed::close:
+        return "closing";
+    case platform::Failed::rename:
+        return "renaming";
+    case platform::Failed::remove:
+        return "removing";
+    case platform::Failed::nothing:
+        break;
+    }
+    return "using";
+}
 
+// The screen's words for a failure: those for a run stopped on a failed file operation
+// when file_known and the row has such words, else the general ones.
 const char *screen(Status status, bool file_known) {
     const Row &row = row_of(status);
     return file_known && row.screen_on_file != nullptr ? row.screen_on_file : row.screen;
 }
 
 #ifndef KVELDAR_SCREEN_TEXTS_ONLY
+// The host's line on standard error, chosen as screen() chooses.
 const char *line(Status status, bool file_known) {
     const Row &row = row_of(status);
     return file_known && row.line_on_file != nullptr ? row.line_on_file : row.line;
 }
 #endif
+
+} // namespace
 
 char *format(char *out, char *end, const char *text, const Fill &fill) {
     for (; *text != 0 && out != end; ++text) {
@@ -279,28 +305,6 @@ char *words(char *out, char *end, const episode::Outcome &outcome, const Names &
         for_screen ? screen(outcome.status, file_known) : line(outcome.status, file_known);
 #endif
     return format(out, end, text, fill);
-}
-
-const char *verb(platform::Failed failed) {
-    switch (failed) {
-    case platform::Failed::open:
-        return "opening";
-    case platform::Failed::read:
-        return "reading";
-    case platform::Failed::write:
-        return "writing";
-    case platform::Failed::flush:
-        return "flushing to the disk";
-    case platform::Failed::close:
-        return "closing";
-    case platform::Failed::rename:
-        return "renaming";
-    case platform::Failed::remove:
-        return "removing";
-    case platform::Failed::nothing:
-        break;
-    }
-    return "using";
 }
 
 } // namespace failure_texts

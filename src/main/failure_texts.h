@@ -21,15 +21,6 @@ namespace failure_texts {
 
 using episode::Status;
 
-// The screen's words for a failure: those for a run stopped on a failed file operation
-// when file_known and the failure has such words, else the general ones. Empty for
-// Status::ok and for the failures only a host program meets.
-const char *screen(Status status, bool file_known);
-
-// The host's standard-error line for a failure (without the program's name), chosen as
-// screen() chooses. Not in KVELDAR.COM.
-const char *line(Status status, bool file_known);
-
 // What the placeholders stand for; any may be nullptr (left out) when the text does not
 // use it.
 struct Fill {
@@ -63,12 +54,12 @@ struct Names {
 };
 
 // The one place that puts an outcome into words: writes them at out, keeping to end (see
-// format); the screen's words (screen()) when for_screen, else the host's line (line()).
-// Returns the terminating zero's place.
+// format): the screen's words when for_screen (those for a run stopped on a failed file
+// operation when the outcome names one and the failure has such words, else the general
+// ones; empty for Status::ok and for the failures only a host program meets), else the
+// host's line on standard error, without the program's name (not in KVELDAR.COM, whose
+// table has no such lines). Returns the terminating zero's place.
 char *words(char *out, char *end, const episode::Outcome &outcome, const Names &names,
             bool for_screen);
-
-// What a failed file operation was doing, as a verb: "opening", "reading", ...
-const char *verb(platform::Failed failed);
 
 } // namespace failure_texts
