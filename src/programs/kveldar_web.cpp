@@ -52,9 +52,9 @@ bool keep_picture(int16_t j, const char *why, void *) {
 extern "C" {
 
 // Reports on the files the page gave the program, reading them only; addon (not 0): the now
-// side from KVELDAR.WAD where it has a map, as the host programs' --report --pwad. Returns 0 with the
-// report in kveldar_report_text() and the pictures drawn; 1 when there is no WAD; 2 with the
-// refusal a run would make in kveldar_report_text(); 3 when the JSON did not fit.
+// side from KVELDAR.WAD where it has a map, as the host programs' --report --pwad. Returns 0
+// with the report in kveldar_report_text() and the pictures drawn; 1 when there is no WAD; 2
+// with the refusal a run would make in kveldar_report_text(); 3 when the JSON did not fit.
 EMSCRIPTEN_KEEPALIVE int kveldar_report(int addon) {
     report_text[0] = 0;
     const report::Request asked = {
