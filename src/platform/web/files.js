@@ -160,6 +160,11 @@ export class FileImage {
 
     // Keeps a write: merged with every range it overlaps or touches.
     write(offset, from) {
+        const last = this.ranges[this.ranges.length - 1];
+        if (last && offset === last.start + last.bytes.length) {
+            this.append(last, from);
+            return;
+        }
         let start = offset;
         let end = offset + from.length;
         const kept = [];
@@ -183,6 +188,25 @@ export class FileImage {
         kept.sort((a, b) => a.start - b.start);
         this.ranges = kept;
         this.length = Math.max(this.length, end);
+    }
+
+    // A write just past the last range, as a file written front to back in the stream's
+    // pieces of a few KB (the add-on, the backup): the range grows in a buffer of its own
+    // that doubles when full, so that writing n bytes copies about n of them, not a merge
+    // of everything written so far for every piece. The range's bytes stay a view of the
+    // written length; no other part of the page keeps one.
+    append(last, from) {
+        const length = last.bytes.length + from.length;
+        let bytes;
+        if (last.bytes.byteOffset + length <= last.bytes.buffer.byteLength) {
+            bytes = new Uint8Array(last.bytes.buffer, last.bytes.byteOffset, length);
+        } else {
+            bytes = new Uint8Array(new ArrayBuffer(Math.max(2 * length, 65536)), 0, length);
+            bytes.set(last.bytes);
+        }
+        bytes.set(from, last.bytes.length);
+        last.bytes = bytes;
+        this.length = Math.max(this.length, last.start + length);
     }
 
     // The whole file as it now stands: a Blob of slices of the base and the written
