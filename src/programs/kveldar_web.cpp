@@ -10,9 +10,22 @@
 
 #include <string.h>
 
+namespace {
+
+// clang-format off
+// Whether the page asked for an add-on run (KVELDAR.WAD beside the WAD, which is only read)
+// rather than the WAD changed in place.
+EM_JS(bool, page_addon, (), {
+    return Module.page.addon();
+});
+// clang-format on
+
+} // namespace
+
 int main() {
     platform::backend::start();
-    const episode::Outcome outcome = sequence::run();
+    const sequence::Addon addon = {page_addon(), nullptr, nullptr};
+    const episode::Outcome outcome = sequence::run(nullptr, addon);
     // The refusal drawn on the canvas goes to the page's status line too, as text.
     platform::backend::end(sequence::exit_status(outcome), sequence::refusal_text(outcome));
     return 0;
@@ -38,14 +51,15 @@ bool keep_picture(int16_t j, const char *why, void *) {
 // page's calls). The page starts an instance of the program without main for them.
 extern "C" {
 
-// Reports on the files the page gave the program, reading them only. Returns 0 with the
-// report in kveldar_report_text() and the pictures drawn; 1 when there is no WAD; 2 with the
-// refusal a run would make in kveldar_report_text(); 3 when the JSON did not fit.
-EMSCRIPTEN_KEEPALIVE int kveldar_report() {
+// Reports on the files the page gave the program, reading them only; addon (not 0): the now
+// side from KVELDAR.WAD where it has a map, as the host programs' --report --pwad. Returns 0
+// with the report in kveldar_report_text() and the pictures drawn; 1 when there is no WAD; 2
+// with the refusal a run would make in kveldar_report_text(); 3 when the JSON did not fit.
+EMSCRIPTEN_KEEPALIVE int kveldar_report(int addon) {
     report_text[0] = 0;
     const report::Request asked = {
         nullptr, report::Format::json, report_text, sizeof report_text,
-        nullptr, keep_picture,         nullptr,     false,
+        nullptr, keep_picture,         nullptr,     addon != 0,
     };
     const episode::Outcome outcome = report::run(asked);
     switch (outcome.status) {

@@ -11,7 +11,9 @@
 //    WAD; each control reached shows a focus ring. The screen's words are text in the page:
 //    the accessibility tree holds the menu and the prompt after the title, with what was
 //    typed, and the closing screen's words after the run. axe-core finds no violation on
-//    the page before a file is chosen, or with the report shown.
+//    the page before a file is chosen, or with the report shown. The way to write (the
+//    WAD, or an add-on) is a group of two radio buttons, named as the page shows them, the
+//    changed WAD checked.
 // 4. A rebuilt release (a page file changed, the worker written anew as the build does):
 //    the next visit shows the new page, and once its worker has kept the new files, the
 //    page opens offline as the new release, the old release's files gone.
@@ -196,6 +198,19 @@ async function main() {
         }
         console.log(`first visit: the worker keeps release ${firstRelease}; Chromium offers to install the page`);
         await expectNoViolations(page, 'before a file is chosen');
+        const radios = [];
+        const findRadios = (node, group) => {
+            if (node.role === 'radio') {
+                radios.push(`${group}/${node.name}${node.checked ? ' (checked)' : ''}`);
+            }
+            (node.children || []).forEach((child) => findRadios(child, node.role === 'group' ? node.name : group));
+        };
+        findRadios(await page.accessibility.snapshot({ interestingOnly: false }), '');
+        const expectedRadios = ['Write:/the changed WAD (checked)',
+                                'Write:/an add-on, KVELDAR.WAD (your WAD is only read)'];
+        if (JSON.stringify(radios) !== JSON.stringify(expectedRadios)) {
+            fail(`the way to write, in the accessibility tree: ${JSON.stringify(radios)}`);
+        }
         await page.close();
 
         // 2. A WAD opened from the file manager by the installed page.

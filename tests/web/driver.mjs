@@ -15,15 +15,16 @@ export function fail(message) {
     throw new Error(message);
 }
 
-// Runs kveldar-headless on a copy of the WAD (as doom1.wad) with the given key bytes, in a
-// fresh dir, and checks its exit status. Returns the screens it wrote, oldest first.
-export function runHeadless(headless, dir, wad, keys, expectedStatus = 0) {
+// Runs kveldar-headless on a copy of the WAD (as doom1.wad) with the given key bytes and
+// options (args), in a fresh dir, and checks its exit status. Returns the screens it wrote,
+// oldest first.
+export function runHeadless(headless, dir, wad, keys, expectedStatus = 0, args = []) {
     fs.rmSync(dir, { recursive: true, force: true });
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(wad, path.join(dir, 'doom1.wad'));
     let status = 0;
     try {
-        execFileSync(headless, [], {
+        execFileSync(headless, args, {
             cwd: dir,
             input: Buffer.from(keys, 'binary'),
             stdio: ['pipe', 'ignore', 'ignore'],

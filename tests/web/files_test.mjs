@@ -84,3 +84,23 @@ test('the program\'s writes lie over the bytes a prefetch brought', async () => 
     want.set([1, 2, 3], 10);
     assert.deepEqual(bytes, want);
 });
+
+test('a file written front to back in pieces, then written over and past its end, holds every write', async () => {
+    const image = new FileImage(new CountingFile(0));
+    const want = new Uint8Array(300000);
+    for (let at = 0, piece = 1; at < 200000; at += 8192, ++piece) {
+        const bytes = new Uint8Array(Math.min(8192, 200000 - at)).fill(piece);
+        image.write(at, bytes);
+        want.set(bytes, at);
+    }
+    const over = Uint8Array.from({ length: 70000 }, (_, i) => i % 7);
+    image.write(150000, over); // across the end of what was written
+    want.set(over, 150000);
+    image.write(250000, Uint8Array.of(9)); // past it, a gap of zeros between
+    want[250000] = 9;
+    image.write(220000, Uint8Array.of(8)); // onto the end of the first range again
+    want[220000] = 8;
+    assert.equal(image.length, 250001);
+    assert.deepEqual(new Uint8Array(await image.blob().arrayBuffer()), want.subarray(0, 250001));
+    assert.deepEqual(await image.bytesAt(100000, 200000), want.subarray(100000, 250001));
+});

@@ -4,7 +4,9 @@
 // Then a KVELDAR.BAK given by hand where Firefox kept one the page made from the changed
 // maps, before the changed WAD and after it: setting 0 restores the original, and Firefox
 // keeps the one given; another WAD's KVELDAR.BAK given by hand is refused in the run's
-// words and not kept.
+// words and not kept. Last the add-on, chosen with the keyboard: setting 3 on the WAD
+// offers KVELDAR.WAD alone, byte for byte kveldar-headless --pwad's, and the WAD chosen
+// stays as it was.
 // Firefox is driven through its own WebDriver BiDi server (--remote-debugging-port), over
 // Node's WebSocket: no driver to download, nothing leaves the machine.
 //
@@ -15,7 +17,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-    canvasShows, fail, keptBackupDigests, otherWadsBackup, serve, settingThree, shortBackupRefused, stepTimeoutMs,
+    canvasShows, fail, keptBackupDigests, otherWadsBackup, runHeadless, serve, settingThree, shortBackupRefused,
+    stepTimeoutMs,
 } from './driver.mjs';
 
 const [webDir, headless, freedoomWad, scratch, firefoxPath] = process.argv.slice(2).map((a) => path.resolve(a));
@@ -228,6 +231,40 @@ async function main() {
             console.log(`Firefox, ${order}: setting 0 restored the original; Firefox keeps the one given, ` +
                         'not another WAD\'s');
         }
+        // The add-on, chosen with Tab and an arrow key, on the user's WAD.
+        const addonDir = path.join(scratch, 'headless-addon');
+        runHeadless(headless, addonDir, freedoomWad, '3\r\r\r', 0, ['--pwad']);
+        const addonFile = path.join(addonDir, 'KVELDAR.WAD');
+        await bidi.send('browsingContext.navigate', { context, url, wait: 'complete' });
+        await kept(true);
+        const wayFocused = `document.activeElement && document.activeElement.name === 'way'`;
+        for (let presses = 0; presses < 40 && !(await evaluate(wayFocused)).value; ++presses) {
+            await press('\uE004'); // Tab
+        }
+        await press('\uE014'); // ArrowRight
+        await waitFor(`document.querySelector('input[name="way"]:checked').value === 'addon' &&
+                       document.activeElement.value === 'addon'`, 'the add-on chosen with the keyboard');
+        const userBefore = sha256(userWad);
+        await setFile('wad-input', userWad);
+        await waitFor(statusIs('/for an add-on: type/'), 'the add-on run');
+        await waitFor(shows(title), 'the title of the add-on run');
+        await evaluate(`document.getElementById('screen').focus()`);
+        await press('3', enter, enter);
+        await waitFor(`document.getElementById('words-title') && /Play it with: DOOM -file KVELDAR\.WAD/.test(document.getElementById('screen-words').textContent)`,
+                      'the closing lines of the add-on run');
+        await press(enter);
+        await waitFor(statusIs('/^Done/'), 'that the add-on run is done');
+        if ((await evaluate(`[...document.querySelectorAll('#offers a')].map((a) => a.download).join()`)).value !== 'KVELDAR.WAD') {
+            fail('the add-on run offered more than KVELDAR.WAD');
+        }
+        const addon = await downloadWad('KVELDAR.WAD', fs.statSync(addonFile).size);
+        if (!fs.existsSync(addon) || sha256(addon) !== sha256(addonFile)) {
+            fail('Firefox did not offer kveldar-headless --pwad\'s KVELDAR.WAD');
+        }
+        if (sha256(userWad) !== userBefore) {
+            fail('the add-on run changed the WAD chosen');
+        }
+        console.log('Firefox: the add-on chosen with the keyboard; setting 3 offers kveldar-headless --pwad\'s KVELDAR.WAD');
         await bidi.send('browser.close', {}).catch(() => {});
     } finally {
         if (bidi) {

@@ -38,6 +38,15 @@
 //    bigger, and none of it covers the screen.
 // 8. A WAD padded to 320 MB (sparse, after its directory): setting 3 gives a download
 //    equal to kveldar-headless's result on the same padded WAD.
+// 9. The add-on, chosen with the keyboard (the radio buttons): chosen at the menu of a run
+//    in place, the run starts again for an add-on, the focus left on the choice. On the
+//    changed WAD with the backup the browser keeps for it, setting 3 offers KVELDAR.WAD
+//    alone, byte for byte kveldar-headless --pwad's on the original (the objects start from
+//    the backup), and the report's now side is the add-on's. In the folder: Ctrl+C while
+//    KVELDAR.WAD is written leaves none; setting 3 writes kveldar-headless --pwad's
+//    KVELDAR.WAD beside DOOM.WAD, which stays as it was, and no KVELDAR.BAK; setting 6
+//    replaces it with --pwad's of 6; setting 0 removes it; a KVELDAR.WAD of someone else's
+//    is refused in the program's words and left alone.
 // No visit may log an error in the console.
 //
 //   node web_test.mjs WEB_DIR KVELDAR_HEADLESS FREEDOOM_WAD DOOM2_WAD SCRATCH_DIR DRIVER_DIR CHROMIUM
@@ -292,11 +301,14 @@ async function expectFolder(page, expected, what) {
 }
 
 // Types a setting and answers the closing waits; resolves once the page says it is done.
-async function runSetting(page, setting, closing, what) {
+// sameClosing false: the closing screen is not compared.
+async function runSetting(page, setting, closing, what, sameClosing = true) {
     await page.locator('#screen').press(setting);
     await page.keyboard.press('Enter');
     await page.keyboard.press('Enter');
-    await waitForScreen(page, closing, `the closing screen ${what}`);
+    if (sameClosing) {
+        await waitForScreen(page, closing, `the closing screen ${what}`);
+    }
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => /^Done/.test(document.getElementById('status').textContent));
 }
@@ -306,11 +318,12 @@ async function runSetting(page, setting, closing, what) {
 // kveldar-headless --pictures's, and every map's table and the episode's equal to
 // kveldar-headless --report=json's; nothing of it over the screen. bigger: also click
 // E1M1's picture, which then spans the report's width.
-async function checkReport(page, dir, what, bigger = false) {
-    const json = JSON.parse(execFileSync(headless, ['--report=json'], { cwd: dir, encoding: 'utf8' }));
+// args: more options for kveldar-headless's report (--pwad).
+async function checkReport(page, dir, what, bigger = false, args = []) {
+    const json = JSON.parse(execFileSync(headless, ['--report=json', ...args], { cwd: dir, encoding: 'utf8' }));
     const pictures = `${dir}-pictures`;
     fs.rmSync(pictures, { recursive: true, force: true });
-    execFileSync(headless, ['--report', '--pictures', pictures], { cwd: dir });
+    execFileSync(headless, ['--report', '--pictures', pictures, ...args], { cwd: dir });
     const pictureHash = (rgba) => crypto.createHash('sha256').update(rgba).digest('hex');
     const rows = (sides) => {
         const table = {};
@@ -388,6 +401,111 @@ async function checkReport(page, dir, what, bigger = false) {
         await picture.click();
     }
     console.log(`${what}: the report shows nine maps, drawn and counted as kveldar-headless does`);
+}
+
+// Chooses the way to write with the keyboard alone: Tab to the radio group, an arrow key.
+async function chooseWay(page, way) {
+    for (let presses = 0; presses < 40; ++presses) {
+        if (await page.evaluate(() => document.activeElement && document.activeElement.name === 'way')) {
+            break;
+        }
+        await page.keyboard.press('Tab');
+    }
+    for (let presses = 0; presses < 3; ++presses) {
+        if (await page.evaluate((w) => document.activeElement.value === w && document.activeElement.checked, way)) {
+            return;
+        }
+        await page.keyboard.press('ArrowRight');
+    }
+    fail(`the keyboard did not choose "${way}"`);
+}
+
+// 9. The add-on, picked and in the folder.
+async function addonRuns(context, url, errors, { title, changed, handBackup, original }) {
+    const made = {};
+    for (const setting of ['3', '6']) {
+        const dir = path.join(scratch, `headless-addon-${setting}`);
+        const screens = runHeadless(headless, dir, freedoomWad, `${setting}\r\r\r`, 0, ['--pwad']);
+        made[setting] = { dir, file: path.join(dir, 'KVELDAR.WAD'), closing: readPng(screens.at(-1)) };
+        if (sha256(path.join(dir, 'doom1.wad')) !== original) {
+            fail('kveldar-headless --pwad changed the WAD');
+        }
+    }
+
+    // Picked: the changed WAD of the first visit, with the backup the browser keeps for it.
+    let page = await visit(context, url, errors, recordRuns);
+    await expectKept(page, [sha256(handBackup)], 'before the add-on');
+    await startRun(page, () => chooseWad(page, changed));
+    await waitForScreen(page, title, 'the title before the add-on is chosen');
+    await startRun(page, () => chooseWay(page, 'addon'));
+    if (!(await page.evaluate(() => document.activeElement.value === 'addon'))) {
+        fail('choosing the add-on at the menu took the focus from the choice');
+    }
+    await page.waitForFunction(() => /for an add-on: type/.test(document.getElementById('status').textContent));
+    await waitForScreen(page, title, 'the title of the add-on run');
+    const changedBefore = sha256(changed);
+    await runSetting(page, '3', made['3'].closing, 'of the picked add-on');
+    if (JSON.stringify(await offeredNames(page)) !== '["KVELDAR.WAD"]') {
+        fail(`the add-on run offered ${await offeredNames(page)}, not KVELDAR.WAD alone`);
+    }
+    const addon = await download(page, 'KVELDAR.WAD', fs.mkdtempSync(path.join(scratch, 'addon-download-')));
+    if (!sameFile(addon, made['3'].file)) {
+        fail('the KVELDAR.WAD offered is not kveldar-headless --pwad\'s');
+    }
+    if (sha256(changed) !== changedBefore) {
+        fail('the add-on run changed the picked WAD');
+    }
+    // The report over the same files: the changed WAD, the kept backup, the add-on.
+    const reportDir = path.join(scratch, 'addon-picked');
+    fs.mkdirSync(reportDir, { recursive: true });
+    fs.copyFileSync(changed, path.join(reportDir, 'doom1.wad'));
+    fs.copyFileSync(handBackup, path.join(reportDir, 'KVELDAR.BAK'));
+    fs.copyFileSync(made['3'].file, path.join(reportDir, 'KVELDAR.WAD'));
+    await checkReport(page, reportDir, 'after the picked add-on', false, ['--pwad']);
+    console.log(`picked add-on: "${await status(page)}"; KVELDAR.WAD is kveldar-headless --pwad's`);
+    await page.close();
+
+    // In the folder.
+    page = await visit(context, url, errors, pickPrivateFolder, recordRuns);
+    await fillFolder(page, { 'DOOM.WAD': '/files/freedoom1.wad' });
+    await chooseWay(page, 'addon');
+    await startRun(page, () => page.locator('#folder-button').click());
+    await waitForScreen(page, title, 'the title of the add-on in the folder');
+    await page.evaluate(() => {
+        window.breakOnWrite = 'file';
+    });
+    await page.locator('#screen').press('3');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => /Ctrl\+C/.test(document.getElementById('status').textContent));
+    if (await page.evaluate(() => window.breakOnWrite)) {
+        fail('KVELDAR.WAD was never written, so Ctrl+C did not come while it was');
+    }
+    await expectFolder(page, { 'DOOM.WAD': original }, 'after Ctrl+C while KVELDAR.WAD was written');
+    console.log(`folder add-on: Ctrl+C while KVELDAR.WAD is written: "${await status(page)}"`);
+    for (const setting of ['3', '6']) {
+        await startRun(page, () => page.locator('#again-button').click());
+        await waitForScreen(page, title, `the title before the add-on of ${setting}`);
+        await runSetting(page, setting, made[setting].closing, `of the add-on of ${setting} in the folder`);
+        await expectFolder(page, { 'DOOM.WAD': original, 'KVELDAR.WAD': sha256(made[setting].file) },
+                           `after the add-on of ${setting} in the folder`);
+    }
+    await checkReport(page, made['6'].dir, 'after the add-on in the folder', false, ['--pwad']);
+    console.log(`folder add-on: "${await status(page)}"; KVELDAR.WAD is kveldar-headless --pwad's, DOOM.WAD as it was`);
+    await startRun(page, () => page.locator('#again-button').click());
+    await waitForScreen(page, title, 'the title before the add-on is removed');
+    await runSetting(page, '0', null, 'of setting 0 for the add-on', false);
+    await expectFolder(page, { 'DOOM.WAD': original }, 'after setting 0 removed the add-on');
+    console.log(`folder add-on, setting 0: "${await status(page)}"`);
+
+    // Someone else's KVELDAR.WAD.
+    await fillFolder(page, { 'DOOM.WAD': '/files/freedoom1.wad', 'KVELDAR.WAD': '/files/freedoom1.wad' });
+    await page.locator('#again-button').click();
+    const foreign = 'Error: KVELDAR.WAD was not made by KVELDAR: it was left alone.';
+    await page.waitForFunction((w) => document.getElementById('status').textContent.includes(w), foreign)
+        .catch(async () => fail(`someone else's KVELDAR.WAD: the status says "${await status(page)}"`));
+    await expectFolder(page, { 'DOOM.WAD': original, 'KVELDAR.WAD': original }, 'after someone else\'s KVELDAR.WAD');
+    console.log(`folder add-on, someone else's KVELDAR.WAD: "${await status(page)}"`);
+    await page.close();
 }
 
 async function main() {
@@ -699,6 +817,8 @@ async function main() {
         await saved.delete();
         console.log('padded WAD: the download is kveldar-headless\'s result');
         await page.close();
+
+        await addonRuns(context, url, errors, { title, changed, handBackup, original });
     } finally {
         await context.close();
     }

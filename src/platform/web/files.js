@@ -160,6 +160,11 @@ export class FileImage {
 
     // Keeps a write: merged with every range it overlaps or touches.
     write(offset, from) {
+        const last = this.ranges[this.ranges.length - 1];
+        if (last && offset === last.start + last.bytes.length) {
+            this.append(last, from);
+            return;
+        }
         let start = offset;
         let end = offset + from.length;
         const kept = [];
@@ -183,6 +188,25 @@ export class FileImage {
         kept.sort((a, b) => a.start - b.start);
         this.ranges = kept;
         this.length = Math.max(this.length, end);
+    }
+
+    // A write just past the last range, as a file written front to back in the stream's
+    // pieces of a few KB (the add-on, the backup): the range grows in a buffer of its own
+    // that doubles when full, so that writing n bytes copies about n of them, not a merge
+    // of everything written so far for every piece. The range's bytes stay a view of the
+    // written length; no other part of the page keeps one.
+    append(last, from) {
+        const length = last.bytes.length + from.length;
+        let bytes;
+        if (last.bytes.byteOffset + length <= last.bytes.buffer.byteLength) {
+            bytes = new Uint8Array(last.bytes.buffer, last.bytes.byteOffset, length);
+        } else {
+            bytes = new Uint8Array(new ArrayBuffer(Math.max(2 * length, 65536)), 0, length);
+            bytes.set(last.bytes);
+        }
+        bytes.set(from, last.bytes.length);
+        last.bytes = bytes;
+        this.length = Math.max(this.length, last.start + length);
     }
 
     // The whole file as it now stands: a Blob of slices of the base and the written
@@ -220,6 +244,7 @@ export class Files {
         this.live = live;
         this.folder = folder;
         this.changedInPlace = false; // a file of the user's folder has been changed
+        this.replacedOrRemoved = new Map(); // name in the user's folder -> 'written' or 'removed'
         this.onRenamed = () => {};
     }
 
@@ -348,6 +373,49 @@ export class Files {
         return true;
     }
 
+    // Renames from over to (the add-on over the old one). In the user's folder the new bytes
+    // go into to's own file (under the name it has there, in its letter case) through a
+    // writable stream, which replaces the old bytes only once it closes with all of them: to
+    // is the old file whole or the new one whole. The page's copy moves once that is done.
+    async replace(from, to) {
+        await this.stillLive();
+        const entry = this.entries.get(from.toUpperCase());
+        if (!entry) {
+            return false;
+        }
+        const old = this.entries.get(to.toUpperCase());
+        const name = old ? old.name : to;
+        if (this.folder) {
+            const blob = entry.image.blob();
+            let disk = old ? old.image.disk : null;
+            const made = !disk;
+            if (made) {
+                // A file of that name that came since the run looked is not the run's to
+                // replace: it was never checked.
+                if (await this.folder.getFileHandle(name).then(() => true, () => false)) {
+                    return false;
+                }
+                try {
+                    disk = await this.folder.getFileHandle(name, { create: true });
+                } catch (e) {
+                    return false;
+                }
+            }
+            if (!(await this.store(disk, false, (writable) => writable.write(blob)))) {
+                if (made) {
+                    await this.folder.removeEntry(name).catch(() => {});
+                }
+                return false;
+            }
+            entry.image = new FileImage(blob, disk);
+            this.replacedOrRemoved.set(name, 'written');
+        }
+        this.entries.delete(from.toUpperCase());
+        this.entries.set(to.toUpperCase(), { name, image: entry.image });
+        this.onRenamed(name);
+        return true;
+    }
+
     async remove(name) {
         await this.stillLive();
         const entry = this.entries.get(name.toUpperCase());
@@ -360,6 +428,7 @@ export class Files {
             } catch (e) {
                 return false;
             }
+            this.replacedOrRemoved.set(entry.name, 'removed');
         }
         return this.entries.delete(name.toUpperCase());
     }

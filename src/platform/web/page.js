@@ -12,7 +12,9 @@ import {
 import { clearConsole, clearOffers, say } from './offers.js';
 import { compileProgram, reportOn } from './program.js';
 import { clearReport, reportFolder, reportPicked } from './report.js';
-import { Run, backupFileName, otherWadFileName, setCurrent, wadFileName } from './run.js';
+import {
+    Run, addonFileName, backupFileName, current, folderFileNames, otherWadFileName, setCurrent, wadFileName,
+} from './run.js';
 import { canvas } from './screen.js';
 import { clearWords } from './words.js';
 
@@ -26,6 +28,12 @@ let handBackup = null; // KVELDAR.BAK's bytes
 
 let runsStarted = 0; // a run started while the files of an older one were read wins
 
+// Whether the runs make an add-on (KVELDAR.WAD, the WAD only read) rather than change the
+// WAD: the radio buttons above the screen.
+function addonWanted() {
+    return document.querySelector('input[name="way"]:checked').value === 'addon';
+}
+
 // Drops the run on screen for a new one; resolves with a check that says whether this new
 // one is still the newest once its files are read.
 function newRun() {
@@ -38,9 +46,13 @@ function newRun() {
     return () => number === runsStarted;
 }
 
-async function begin(run, what, before = '') {
-    say(`${before}${what}: ${touchOnly.matches ? 'use the keys below the screen' : 'type on the screen'}.`);
-    canvas.focus();
+// focus: the keys go to the screen now (not when the user is choosing the way to write).
+async function begin(run, what, before = '', focus = true) {
+    const way = run.place.addon ? ', for an add-on' : '';
+    say(`${before}${what}${way}: ${touchOnly.matches ? 'use the keys below the screen' : 'type on the screen'}.`);
+    if (focus) {
+        canvas.focus();
+    }
     setCurrent(run);
     try {
         await run.start();
@@ -78,8 +90,8 @@ async function backupRefusal(image, backup) {
 // backup kept for it); the program reads the rest as it goes. A backup given by hand is
 // checked against the WAD first: one that fits replaces the one kept for that WAD (a host
 // run would use the KVELDAR.BAK beside it); one that does not is dropped, and said.
-// checked: the backup given by hand was just checked against this WAD.
-async function startRun(checked = false) {
+// checked: the backup given by hand was just checked against this WAD; focus: as begin's.
+async function startRun(checked = false, focus = true) {
     const newest = newRun();
     const { file } = chosen;
     const image = new FileImage(file);
@@ -108,21 +120,24 @@ async function startRun(checked = false) {
     if (!newest()) {
         return;
     }
-    const run = new Run({ wad: image, name: file.name, identity, backup });
+    const addon = addonWanted();
+    const run = new Run({ wad: image, name: file.name, identity, backup, addon });
     if (backup) {
         // What the maps were and are, from the WAD as the user has it (not the run's copy),
         // once the title and menu are up.
-        run.atMenu.then(() => reportPicked(wadFileName, file, new Blob([backup])));
+        run.atMenu.then(() => reportPicked(wadFileName, file, new Blob([backup]), addon ? null : undefined));
     }
-    await begin(run, handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name, before);
+    await begin(run, handBackup ? `${file.name} with the ${backupFileName} you loaded` : file.name, before,
+                focus);
 }
 
-// A run in the user's own DOOM folder, which it may change (permission granted).
-async function startFolderRun(folder) {
+// A run in the user's own DOOM folder, which it may change (permission granted); focus: as
+// begin's.
+async function startFolderRun(folder, focus = true) {
     const newest = newRun();
     let found;
     try {
-        const listed = await folderFiles(folder, [wadFileName, otherWadFileName, backupFileName]);
+        const listed = await folderFiles(folder, folderFileNames);
         found = await Promise.all([...listed.values()].map(async ({ name, handle }) => ({
             name,
             handle,
@@ -144,11 +159,14 @@ async function startFolderRun(folder) {
     if (!newest()) {
         return;
     }
-    const run = new Run({ folder, name: folder.name, wadName: wad ? wad.name : null, found });
-    if (wad && found.some((f) => f.name.toUpperCase() === backupFileName)) {
-        run.atMenu.then(() => reportFolder(folder, [wadFileName, otherWadFileName, backupFileName]));
+    const addon = addonWanted();
+    const run = new Run({ folder, name: folder.name, wadName: wad ? wad.name : null, found, addon });
+    // The report at the menu when there is something to compare: a backup, or an add-on.
+    const compared = addon ? [backupFileName, addonFileName] : [backupFileName];
+    if (wad && found.some((f) => compared.includes(f.name.toUpperCase()))) {
+        run.atMenu.then(() => reportFolder(folder, folderFileNames, addon));
     }
-    await begin(run, wad ? `${wad.name} in ${folder.name}` : folder.name);
+    await begin(run, wad ? `${wad.name} in ${folder.name}` : folder.name, '', focus);
 }
 
 function chooseWad(file) {
@@ -240,6 +258,23 @@ function showAgain(folder) {
     againFolder = folder;
     $('again-button').textContent = `Open ${folder.name} again`;
     $('again-button').hidden = false;
+}
+
+// ---- The way to write ---------------------------------------------------------------
+// A run that has not yet taken a setting starts again in the way now chosen, its files
+// read anew; the focus stays on the choice, so that a keyboard or a screen reader user
+// hears what they chose and goes on from there. Later the choice is for the next run.
+for (const radio of document.querySelectorAll('input[name="way"]')) {
+    radio.addEventListener('change', () => {
+        if (!current || !current.beforeSetting()) {
+            return;
+        }
+        if (current.place.folder) {
+            startFolderRun(current.place.folder, false);
+        } else if (chosen) {
+            startRun(true, false);
+        }
+    });
 }
 
 // ---- Choosing files -----------------------------------------------------------------

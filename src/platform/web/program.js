@@ -31,6 +31,9 @@ export const pageCalls = {
     // page_end(status, refusal): the program ended with this exit status; refusal is its
     // words for a refused WAD, empty otherwise.
     page_end: 'end',
+    // page_addon() -> true for an add-on run (kveldar_web.cpp's main asks it once): the
+    // changed maps go to KVELDAR.WAD and the WAD is only read; false: the WAD changes.
+    page_addon: 'addon',
 };
 
 // The files, under page.files: web.cpp's raw_* stream calls. Handles are small numbers;
@@ -50,6 +53,8 @@ export const fileCalls = {
     page_close: 'close', // async (handle) -> true when all written is kept
     page_exists: 'exists', // (name) -> true when the file exists
     page_rename: 'rename', // async (from, to) -> true when renamed (never over a file)
+    // async (from, to) -> true when renamed over to, which stays as it was until then
+    page_replace: 'replace',
     page_remove: 'remove', // async (name) -> true when removed
 };
 
@@ -142,11 +147,12 @@ export function noWadLine(program, folder) {
 }
 
 // The report (kveldar_web.cpp): what each map held (KVELDAR.BAK, else the WAD) and holds
-// now, on the files alone. It runs in an instance of its own, started without main
-// (noInitialRun), that reads through files (a Files, as page.files: fileCalls, opened for
-// reading only) and draws nothing. The program's calls for it, by their C++ names:
-//   kveldar_report() -> 0 done, 1 no WAD, 2 refused (kveldar_report_text() says why as the
-//       run would), 3 the report did not fit; async: it waits for the page's reads
+// now (the WAD's, or with addon KVELDAR.WAD's where it has the map), on the files alone.
+// It runs in an instance of its own, started without main (noInitialRun), that reads
+// through files (a Files, as page.files: fileCalls, opened for reading only) and draws
+// nothing. The program's calls for it, by their C++ names:
+//   kveldar_report(addon) -> 0 done, 1 no WAD, 2 refused (kveldar_report_text() says why as
+//       the run would), 3 the report did not fit; async: it waits for the page's reads
 //   kveldar_report_text() -> the report as JSON (the keys KVELDAR.DOC lists), or the refusal
 //   kveldar_report_picture(j) -> map j's (1..9) picture, width x height palette indices
 //   kveldar_report_skipped(j) -> why map j has no picture, or an empty text
@@ -155,7 +161,7 @@ export function noWadLine(program, folder) {
 //   kveldar_report_colour_count()
 // Resolves with { status, text, width, height, palette: Uint8Array, maps: [{ pixels:
 // Uint8Array, skipped }] } (maps only for status 0), copied out of the instance.
-export async function reportOn(files) {
+export async function reportOn(files, addon = false) {
     check(files, fileCalls, 'files');
     let failed = null;
     const program = await createKveldar({
@@ -170,7 +176,7 @@ export async function reportOn(files) {
             failed = why;
         },
     });
-    const status = await program.ccall('kveldar_report', 'number', [], [], { async: true });
+    const status = await program.ccall('kveldar_report', 'number', ['number'], [addon ? 1 : 0], { async: true });
     if (failed) {
         throw new Error(String(failed));
     }

@@ -1,5 +1,6 @@
 // The report below the screen: what each map of E1M1..E1M9 held (KVELDAR.BAK, else the
-// WAD's own) and holds now, as the program's report gives it (program.js, reportOn): a
+// WAD's own) and holds now (the WAD, or for an add-on run KVELDAR.WAD where it has the map,
+// as the host programs' --report --pwad), as the program's report gives it (program.js, reportOn): a
 // picture of each map, before on the left and now on the right, with its table beside it;
 // a click or a tap on a picture shows it across the whole width. It only reads the files:
 // a Files of its own over the files as they stand, opened for reading only.
@@ -20,18 +21,24 @@ export function clearReport() {
     list.replaceChildren();
 }
 
-// The report on a picked WAD (a Blob as it now stands) and its backup (a Blob, or null).
-export function reportPicked(wadName, wad, backup) {
+// The report on a picked WAD (a Blob as it now stands), its backup (a Blob, or null) and,
+// for an add-on run, its add-on (a Blob, or null when there is none: the now side is then
+// the WAD's; undefined for a run in place).
+export function reportPicked(wadName, wad, backup, addon) {
     const files = new Files(() => true);
     files.put(wadName, wad);
     if (backup) {
         files.put('KVELDAR.BAK', backup);
     }
-    return show(files);
+    if (addon) {
+        files.put('KVELDAR.WAD', addon);
+    }
+    return show(files, addon !== undefined);
 }
 
-// The report on the user's folder, its files read anew from the disk.
-export async function reportFolder(folder, names) {
+// The report on the user's folder, its files read anew from the disk; addon: for an add-on
+// run, the now side from the KVELDAR.WAD there.
+export async function reportFolder(folder, names, addon = false) {
     const number = ++reportsAsked;
     const files = new Files(() => true);
     try {
@@ -42,15 +49,15 @@ export async function reportFolder(folder, names) {
         return; // the folder cannot be read now: the run's own words say what happened
     }
     if (number === reportsAsked) {
-        await show(files);
+        await show(files, addon);
     }
 }
 
-async function show(files) {
+async function show(files, addon) {
     const number = ++reportsAsked;
     let report;
     try {
-        report = await reportOn(files);
+        report = await reportOn(files, addon);
     } catch (e) {
         return;
     }
@@ -63,8 +70,10 @@ async function show(files) {
         return;
     }
     const data = JSON.parse(report.text);
+    const now = data.addon ? 'as KVELDAR.WAD holds them, played on top of the WAD' : 'as the WAD holds them';
     note.textContent = data.backup
-        ? 'Before: the maps as KVELDAR.BAK saved them. Now: as the WAD holds them.'
+        ? `Before: the maps as KVELDAR.BAK saved them. Now: ${now}.`
+        : data.addon ? `Before: the WAD's own maps. Now: ${now}.`
         : 'There is no KVELDAR.BAK yet: before and now are both the WAD\'s own maps.';
     const colours = rgbaColours(report.palette);
     const shown = data.maps.map((map, i) => mapFigure(map, report, report.maps[i], colours));

@@ -11,6 +11,9 @@ import { drawText, showTextScreen } from './words.js';
 export const wadFileName = 'doom1.wad'; // the name the program looks for first
 export const otherWadFileName = 'doom.wad'; // and then
 export const backupFileName = 'KVELDAR.BAK';
+export const addonFileName = 'KVELDAR.WAD'; // an add-on run's changed maps
+// What the program looks for in the user's folder.
+export const folderFileNames = [wadFileName, otherWadFileName, backupFileName, addonFileName];
 
 // The bell: a short square-wave beep, as a PC speaker gives. Browsers let a page make
 // sound only after the user has pressed something, which is always so when it rings.
@@ -38,13 +41,16 @@ export class Run {
     // name), identity, backup (KVELDAR.BAK's bytes, or null) }; the program sees the WAD as
     // doom1.wad and the changed one is offered for download. In the user's folder: { folder
     // (its handle), name (the folder's), wadName, found: [{ name, file (a Blob or a
-    // FileImage), handle }] }; the files there change in place.
+    // FileImage), handle }] }; the files there change in place. Either with addon: true for
+    // an add-on run, which only reads the WAD and makes KVELDAR.WAD (offered for download,
+    // or written into the folder).
     constructor(place) {
         this.place = place;
         this.program = null; // the program's instance, once it runs
         this.keys = [];
         this.waiting = null;
         this.ended = false;
+        this.entered = false; // an Enter was typed: the setting is taken (the menu's first)
         // Settles once the program first waits for a key (at its menu): what the page does
         // beside the run (the report) waits for it, so as not to slow the title. A run that
         // ends before has its report from finish().
@@ -87,6 +93,7 @@ export class Run {
             textScreen: (cells) => live() && showTextScreen(cells),
             console: (text) => live() && writeConsole(text),
             bell: () => live() && bell(),
+            addon: () => Boolean(this.place.addon),
             files: this.files,
             end: (status, refusal) => this.finish(status, refusal),
         };
@@ -110,10 +117,16 @@ export class Run {
         });
     }
 
+    // True while the run on screen has taken no setting yet: at its title and menu.
+    beforeSetting() {
+        return this.live() && !this.entered;
+    }
+
     push(byte) {
         if (this.ended) {
             return;
         }
+        this.entered = this.entered || byte === 13;
         if (this.waiting) {
             const resolve = this.waiting;
             this.waiting = null;
@@ -170,14 +183,20 @@ export class Run {
         }
         updateFocusHint();
         // The report, on the files as the run left them: in the user's folder as they are
-        // on the disk now, else the page's copy of the WAD and its backup.
+        // on the disk now, else the page's copy of the WAD, its backup and the add-on.
+        const { addon } = this.place;
         if (this.place.folder) {
-            reportFolder(this.place.folder, [wadFileName, otherWadFileName, backupFileName]);
+            reportFolder(this.place.folder, folderFileNames, addon);
         } else {
-            reportPicked(wadFileName, this.files.blob(wadFileName), this.files.blob(backupFileName));
+            reportPicked(wadFileName, this.files.blob(wadFileName), this.files.blob(backupFileName),
+                         addon ? this.files.blob(addonFileName) : undefined);
         }
         if (this.place.folder) {
             this.finishInFolder(status, refusal);
+            return;
+        }
+        if (addon) {
+            this.finishAddon(status, refusal);
             return;
         }
         if (status !== 0) {
@@ -206,17 +225,50 @@ export class Run {
             (storageRefused() ? `; keep ${backupFileName} beside it to undo later.` : '.'));
     }
 
+    // An add-on run on a picked WAD: the user's WAD was only read; KVELDAR.WAD is offered.
+    finishAddon(status, refusal) {
+        clearOffers();
+        const addon = this.files.blob(addonFileName);
+        if (status === 'break') {
+            say('Stopped with Ctrl+C. Nothing to download.');
+        } else if (status === 'broken') {
+            say('The program failed. Nothing to download.');
+        } else if (status !== 0) {
+            say(`${words(refusal)} Nothing to download: your own file stays as it was.`);
+        } else if (!addon) {
+            // Setting 0: the page holds no add-on to remove; the user's own is theirs to delete.
+            say(`Nothing to download: to undo an add-on, delete your ${addonFileName} (or play ` +
+                'without it). Your WAD stays as it was.');
+        } else {
+            offer('addon-offer', addon, addonFileName, `Download ${addonFileName}`);
+            say(`Done. Download ${addonFileName} and put it beside ${this.place.name}, which ` +
+                `stays as it was: play with your DOOM engine's -file ${addonFileName} on top of ` +
+                `it. To undo, delete ${addonFileName} or play without it.`);
+        }
+    }
+
     // The files were the user's own: say what became of them.
     finishInFolder(status, refusal) {
         const { name, wadName } = this.place;
         const changed = this.files.changedInPlace;
-        const left = !wadName ? 'nothing was changed.'
+        let left = !wadName ? 'nothing was changed.'
             : changed ? `${wadName} was already written.` : `${wadName} is as it was.`;
+        if (wadName && this.place.addon) {
+            const done = [...this.files.replacedOrRemoved].map(([file, how]) => ` ${file} was already ${how}.`);
+            left = `${wadName} is as it was.${done.join('') || ` So is any ${addonFileName}.`}`;
+        }
         if (!wadName && this.program && status !== 'broken') {
             // The program ran and found no WAD: its own words for that, which the host
             // programs write too.
             const line = noWadLine(this.program, name);
             say(`${line[0].toUpperCase()}${line.slice(1)}: open the folder your DOOM WAD is in.`);
+        } else if (status === 0 && this.place.addon) {
+            const addon = this.files.entries.get(addonFileName);
+            say(addon
+                ? `Done: ${addon.name} in ${name} holds the changed maps, and ${wadName} is as it ` +
+                  `was. Play with your DOOM engine's -file ${addonFileName} on top of ${wadName}; ` +
+                  'setting 0 here removes it.'
+                : `Done: there is no ${addonFileName} in ${name} now, and ${wadName} is as it was.`);
         } else if (status === 0) {
             say(`Done: ${wadName} in ${name} is changed, and ${backupFileName} is beside it ` +
                 '(setting 0 restores the maps).');

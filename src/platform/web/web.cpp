@@ -122,6 +122,11 @@ EM_ASYNC_JS(bool, page_rename, (const char *from, const char *to), {
     return await Module.page.files.rename(UTF8ToString(from), UTF8ToString(to));
 });
 
+// Renames from over to: the old to stays whole until the new one is there whole.
+EM_ASYNC_JS(bool, page_replace, (const char *from, const char *to), {
+    return await Module.page.files.replace(UTF8ToString(from), UTF8ToString(to));
+});
+
 EM_ASYNC_JS(bool, page_remove, (const char *name), {
     return await Module.page.files.remove(UTF8ToString(name));
 });
@@ -294,10 +299,10 @@ bool raw_rename(const char *from, const char *to) {
     return page_rename(from, to);
 }
 
-// The page's files have no rename that replaces: the old one goes first (see raw_replace's
-// contract). The page does not make add-ons yet; this keeps the port whole.
+// Atomic: in the user's folder the new file goes into the old one's place through a writable
+// stream, which replaces the old file only when it closes with all of the new one.
 bool raw_replace(const char *from, const char *to) {
-    return (!page_exists(to) || page_remove(to)) && page_rename(from, to);
+    return page_replace(from, to);
 }
 
 bool raw_commit_folder(const char *) {
