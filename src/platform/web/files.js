@@ -9,6 +9,13 @@
 // a file only when they are closed: a run stopped part way leaves each file as it was.
 import { openRead, openWrite } from './program.js';
 
+// The names the program gives its files (src/wad, src/episode), for the page's own dealings
+// with them.
+export const wadFileName = 'doom1.wad'; // the name the program looks for first
+export const otherWadFileName = 'doom.wad'; // and then
+export const backupFileName = 'KVELDAR.BAK';
+export const addonFileName = 'KVELDAR.WAD'; // an add-on run's changed maps
+
 // What page_read answers when the bytes are not in memory: the program then asks
 // readLater, which suspends it (Asyncify) until they are.
 export const readPending = -2;

@@ -4,7 +4,7 @@
 // picture of each map, before on the left and now on the right, with its table beside it;
 // a click or a tap on a picture shows it across the whole width. It only reads the files:
 // a Files of its own over the files as they stand, opened for reading only.
-import { Files, folderFiles } from './files.js';
+import { Files, addonFileName, backupFileName, folderFiles } from './files.js';
 import { reportOn } from './program.js';
 
 const section = document.getElementById('report');
@@ -28,10 +28,10 @@ export function reportPicked(wadName, wad, backup, addon) {
     const files = new Files(() => true);
     files.put(wadName, wad);
     if (backup) {
-        files.put('KVELDAR.BAK', backup);
+        files.put(backupFileName, backup);
     }
     if (addon) {
-        files.put('KVELDAR.WAD', addon);
+        files.put(addonFileName, addon);
     }
     return show(files, addon !== undefined);
 }

@@ -1,17 +1,16 @@
 // The run: one start of the program on the page, its keys and what it leaves. Each run is
 // a fresh instance of the program, so its fixed globals start at zero as they do when a
 // DOS program starts.
-import { Files, keepBackup, storageRefused } from './files.js';
+import {
+    Files, addonFileName, backupFileName, keepBackup, otherWadFileName, storageRefused, wadFileName,
+} from './files.js';
 import { clearOffers, offer, say, writeConsole } from './offers.js';
 import { keyBytes, noWadLine, startProgram } from './program.js';
 import { reportFolder, reportPicked } from './report.js';
 import { canvas, paint, paintDue, resetPaintClock, show } from './screen.js';
 import { drawText, showTextScreen } from './words.js';
 
-export const wadFileName = 'doom1.wad'; // the name the program looks for first
-export const otherWadFileName = 'doom.wad'; // and then
-export const backupFileName = 'KVELDAR.BAK';
-export const addonFileName = 'KVELDAR.WAD'; // an add-on run's changed maps
+export { addonFileName, backupFileName, otherWadFileName, wadFileName };
 // What the program looks for in the user's folder.
 export const folderFileNames = [wadFileName, otherWadFileName, backupFileName, addonFileName];
 
