@@ -16,41 +16,10 @@ using namespace wad_image;
 
 namespace {
 
-struct Ran {
-    int status;
-    std::string err;
-    std::string out;
-};
-
-std::string quoted(const std::string &s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-// Runs kveldar-headless in dir with args and keys, its keys and streams in files beside
-// dir; as user nobody when the test runs as root, so that file permissions hold.
+// Runs kveldar-headless in dir with args and keys; as user nobody when the test runs as
+// root, so that file permissions hold.
 Ran run(const fs::path &dir, const std::vector<std::string> &args, const std::string &keys) {
-    const fs::path io = dir.string() + ".io";
-    fs::create_directories(io);
-    fs::permissions(io, fs::perms::all);
-    write_file(io / "keys", Bytes(keys.begin(), keys.end()));
-    std::string command = "cd " + quoted(dir.string()) + " && ";
-    if (geteuid() == 0) {
-        command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    }
-    command += quoted(KVELDAR_HEADLESS);
-    for (const std::string &arg : args) {
-        command += " " + quoted(arg);
-    }
-    command += " < " + quoted((io / "keys").string()) + " 2> " + quoted((io / "err").string()) +
-               " > " + quoted((io / "out").string());
-    const int raw = std::system(command.c_str());
-    const Bytes err = read_file(io / "err"), out = read_file(io / "out");
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end()),
-            std::string(out.begin(), out.end())};
+    return headless_run::run(KVELDAR_HEADLESS, dir, args, keys, true);
 }
 
 const fs::perms read_only_file =

@@ -114,7 +114,7 @@ TEST(DiskOrder, TheAddonIsOnTheDiskAndInPlaceBeforeTheClosingLines) {
     const fs::path dir = scratch();
     write_file(dir / "doom1.wad", freedoom());
     for (const char *keys : {"6\n\n\n", "3\n\n\n"}) { // the second replaces the first's
-        const Outcome run = run_in(dir, keys, traced, std::string(KVELDAR_HEADLESS) + "' '--pwad");
+        const Outcome run = run_in(dir, keys, traced, KVELDAR_HEADLESS, {"--pwad"});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::vector<std::string> calls = file_calls(dir / "trace.txt");
         const int closing = closing_screen(dir, run.screens);

@@ -37,14 +37,8 @@ episode::Outcome last_outcome; // how the last run() ended
 // A run with the files there are now and these keys, Enter for every key wait past them,
 // and the raw read or write of that number failing. Returns the exit status.
 int run(const std::string &keys, long failing_read = -1, long failing_write = -1) {
-    std::map<std::string, fake::File> files = std::move(fake::files);
-    fake::reset();
-    fake::files = std::move(files);
-    fake::break_ends_process = false;
+    fake::reset_keeping_files(keys, failing_read, failing_write);
     display::text_column = display::text_row = 0;
-    fake::keys = keys;
-    fake::failing_read = failing_read;
-    fake::failing_write = failing_write;
     last_outcome = sequence::run();
     return sequence::exit_status(last_outcome);
 }

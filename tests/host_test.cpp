@@ -22,44 +22,6 @@ namespace {
 
 constexpr const char *debian_doom2_wad = "/usr/share/games/doom/freedoom2.wad";
 
-struct Ran {
-    int status;
-    std::string out, err;
-};
-
-std::string quoted(const std::string &s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-// Runs program in dir with args and keys, without a display. Its standard streams are files
-// beside dir, so that the folder holds only what the program leaves. unprivileged: as user
-// nobody when the test runs as root, so that file permissions hold.
-Ran run(const std::string &program, const fs::path &dir, const std::vector<std::string> &args,
-        const std::string &keys, bool unprivileged = false, const std::string &prelude = "") {
-    const fs::path io = dir.string() + ".io";
-    fs::create_directories(io);
-    write_file(io / "keys", Bytes(keys.begin(), keys.end()));
-    std::string command =
-        "cd " + quoted(dir.string()) + " && " + prelude + " env -u DISPLAY -u WAYLAND_DISPLAY ";
-    if (unprivileged && geteuid() == 0) {
-        command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    }
-    command += quoted(program);
-    for (const std::string &arg : args) {
-        command += " " + quoted(arg);
-    }
-    command += " < " + quoted((io / "keys").string()) + " > " + quoted((io / "out").string()) +
-               " 2> " + quoted((io / "err").string());
-    const int raw = std::system(command.c_str());
-    const Bytes out = read_file(io / "out"), err = read_file(io / "err");
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
-            std::string(err.begin(), err.end())};
-}
-
 std::vector<std::string> with_screens(std::vector<std::string> names, int screens) {
     for (int n = 1; n <= screens; ++n) {
         names.push_back(screen(fs::path(), n).string());

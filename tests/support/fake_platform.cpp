@@ -70,6 +70,16 @@ void reset() {
     accesses.clear();
 }
 
+void reset_keeping_files(const std::string &keys_given, long read_failing, long write_failing) {
+    std::map<std::string, File> kept = std::move(files);
+    reset();
+    files = std::move(kept);
+    break_ends_process = false;
+    keys = keys_given;
+    failing_read = read_failing;
+    failing_write = write_failing;
+}
+
 uint8_t pixel(int x, int y) {
     return frame[y * 320 + x];
 }

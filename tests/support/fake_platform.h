@@ -84,6 +84,11 @@ int open_handles();
 // power-on (mode 3, a blank text screen, the default palette).
 void reset();
 
+// reset, keeping the files there are now, for a run with these keys that answers every key
+// wait past them with Enter (break_ends_process false), the raw read or write of that
+// number failing (-1: none).
+void reset_keeping_files(const std::string &keys, long failing_read = -1, long failing_write = -1);
+
 uint8_t pixel(int x, int y);
 
 // One byte through platform::read and write: read_byte gives 0..255, or

@@ -3,6 +3,7 @@
 
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -89,15 +90,18 @@ fs::path screen(const fs::path &dir, int n) {
 }
 
 Outcome run_in(const fs::path &dir, const std::string &keys, const std::string &env,
-               const std::string &program) {
+               const std::string &program, const std::vector<std::string> &args) {
     write_file(dir / "keys", Bytes(keys.begin(), keys.end()));
     for (const auto &entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() == ".png") {
             fs::remove(entry.path());
         }
     }
-    const std::string command =
-        "cd '" + dir.string() + "' && " + env + " '" + program + "' < keys > out 2> err";
+    std::string command = "cd " + quoted(dir.string()) + " && " + env + " " + quoted(program);
+    for (const std::string &arg : args) {
+        command += " " + quoted(arg);
+    }
+    command += " < keys > out 2> err";
     const int raw = std::system(command.c_str());
     Outcome run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}, {}, 0};
     const Bytes out = read_file(dir / "out");
@@ -108,6 +112,36 @@ Outcome run_in(const fs::path &dir, const std::string &keys, const std::string &
         ++run.screens;
     }
     return run;
+}
+
+std::string quoted(const std::string &s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+Ran run(const std::string &program, const fs::path &dir, const std::vector<std::string> &args,
+        const std::string &keys, bool unprivileged, const std::string &prelude) {
+    const fs::path io = dir.string() + ".io";
+    fs::create_directories(io);
+    write_file(io / "keys", Bytes(keys.begin(), keys.end()));
+    std::string command =
+        "cd " + quoted(dir.string()) + " && " + prelude + " env -u DISPLAY -u WAYLAND_DISPLAY ";
+    if (unprivileged && geteuid() == 0) {
+        command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    command += quoted(program);
+    for (const std::string &arg : args) {
+        command += " " + quoted(arg);
+    }
+    command += " < " + quoted((io / "keys").string()) + " > " + quoted((io / "out").string()) +
+               " 2> " + quoted((io / "err").string());
+    const int raw = std::system(command.c_str());
+    const Bytes out = read_file(io / "out"), err = read_file(io / "err");
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
+            std::string(err.begin(), err.end())};
 }
 
 } // namespace headless_run

@@ -35,11 +35,28 @@ struct Outcome {
     int screens;     // screen-NN.png files written
 };
 
-// Runs program (kveldar-headless by default) in dir with keys on standard input; env is
-// put before the command ("NAME=value ...").
+// Runs program (kveldar-headless by default) with args in dir, keys on standard input; env
+// is put before the command ("NAME=value ...").
 Outcome run_in(const fs::path &dir, const std::string &keys, const std::string &env = "",
-               const std::string &program = KVELDAR_HEADLESS);
+               const std::string &program = KVELDAR_HEADLESS,
+               const std::vector<std::string> &args = {});
 
 fs::path screen(const fs::path &dir, int n);
+
+// s quoted for the shell, as one word.
+std::string quoted(const std::string &s);
+
+// What run left: its exit status (-1 when it did not exit) and its standard streams.
+struct Ran {
+    int status;
+    std::string out, err;
+};
+
+// Runs program in dir with args and keys, without a display. Its standard streams are files
+// beside dir, so that the folder holds only what the program leaves. unprivileged: as user
+// nobody when the test runs as root, so that file permissions hold. prelude: shell words put
+// before the command (variables set or unset).
+Ran run(const std::string &program, const fs::path &dir, const std::vector<std::string> &args,
+        const std::string &keys, bool unprivileged = false, const std::string &prelude = "");
 
 } // namespace headless_run
